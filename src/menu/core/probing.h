@@ -1,0 +1,28 @@
+// Drive and file probing: existence tests that never reach a drive that is
+// not ready.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zolt {
+
+class Dos;
+
+// Drive status of probe_drive.
+inline constexpr int DRIVE_ABSENT = -2;      // no drive, or a device that is not supported
+inline constexpr int DRIVE_NOT_READY = -1;   // floppy without a medium
+inline constexpr int DRIVE_USABLE = 0;
+inline constexpr int DRIVE_WRITE_PROTECTED = 1;
+
+// Existence modes of file_exists.
+inline constexpr int EXISTS_ANY = 0;         // any directory entry of that name
+inline constexpr int EXISTS_NONEMPTY_DIR = 1;  // a directory holding at least one entry
+inline constexpr int EXISTS_SYSTEM = 2;      // an entry with the system attribute
+
+int drive_number_of(const Dos& dos, const std::string& path);
+std::uint8_t device_code_of_drive(const Dos& dos, int drive);
+int probe_drive(const Dos& dos, int drive);
+bool file_exists(const Dos& dos, const std::string& path, int mode);
+
+}  // namespace zolt

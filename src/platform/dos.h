@@ -1,0 +1,170 @@
+// The DOS services of the host: drives, current drive and directories, DOS
+// paths, files, attributes, directory search, environment and program search.
+//
+// Everything here speaks DOS: paths are Shift-JIS DOS paths ("C:\MENU\X.CFG",
+// "..\A", "B:FILE"), results are DOS error numbers. Host paths appear only
+// where a host program must be started or a host file opened.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace zolt {
+
+// DOS error numbers used as results (0 = done).
+namespace dos_error {
+inline constexpr int none = 0;
+inline constexpr int file_not_found = 2;
+inline constexpr int path_not_found = 3;
+inline constexpr int access_denied = 5;
+inline constexpr int invalid_drive = 15;
+inline constexpr int no_more_files = 18;
+inline constexpr int write_protected = 19;
+inline constexpr int not_ready = 21;
+inline constexpr int write_fault = 29;   // disk full and other write failures
+inline constexpr int read_fault = 30;
+}  // namespace dos_error
+
+// DOS attribute bits.
+namespace dos_attr {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+inline constexpr std::uint8_t all = 0xFF;   // search mask matching every entry
+}  // namespace dos_attr
+
+// Longest DOS path (drive, colon, backslash and the rest) that resolves.
+inline constexpr std::size_t DOS_PATH_MAX = 127;
+
+struct ResolvedPath {
+  int drive = 0;              // 0 = A
+  std::string dos_path;       // canonical "X:\DIR\NAME", existing components spelt as found
+  std::string host_path;      // absolute host path inside the drive's folder
+  bool is_device = false;     // NUL or CON (host_path is then /dev/null or empty)
+};
+
+struct FindEntry {
+  std::string name;           // Shift-JIS name as the host folder holds it
+  std::uint8_t attributes = 0;
+  std::uint32_t size = 0;     // bytes (clamped), 0 for folders
+};
+
+// The state of one directory search; searches nest freely because each holds
+// its own state.
+class DirSearch {
+ public:
+  DirSearch();
+  ~DirSearch();
+  DirSearch(DirSearch&&) noexcept;
+  DirSearch& operator=(DirSearch&&) noexcept;
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+class Dos {
+ public:
+  // Takes the host working directory to find the current drive; when it lies
+  // outside every drive, changes to the root of the first drive in the map.
+  explicit Dos(DriveMap drives);
+
+  const DriveMap& drives() const { return drives_; }
+  int major_version() const { return 5; }
+
+  // -- current drive and directories --------------------------------------
+  int current_drive() const;                       // 0 = A
+  int set_current_drive(int drive);                // 0, or invalid_drive / not_ready
+  // The drive's current directory as DOS reports it: no drive, no leading
+  // backslash ("" at the root, "MENU\SUB" below it).
+  std::string current_directory(int drive) const;
+  int change_directory(const std::string& dos_path);  // CD; 0 or path_not_found
+
+  // -- paths ---------------------------------------------------------------
+  // Resolves a DOS path. "X:" selects the drive, a path without a leading
+  // "\" is relative to that drive's current directory, "\" and "/" separate,
+  // "." is skipped, ".." never climbs above the drive's root. Components
+  // match host names without regard to ASCII case (an exact match wins); a
+  // missing last component is kept as given. Errors: invalid_drive for an
+  // unmapped letter, not_ready for a floppy without a medium (the folder is
+  // not touched), path_not_found for a missing folder on the way or a path
+  // longer than DOS_PATH_MAX.
+  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr) const;
+  // The DOS path of a host path that lies inside a drive's folder.
+  std::optional<std::string> dos_path_of_host(const std::string& host_path) const;
+
+  // -- files ---------------------------------------------------------------
+  // Text lines: CR LF, LF alone, a last line without an end; reading stops at
+  // the end-of-file mark 1Ah. Lines are returned without their ends.
+  int read_lines(const std::string& path, std::vector<std::string>& lines) const;
+  // Creates or overwrites; each line is written followed by CR LF.
+  int write_lines(const std::string& path, const std::vector<std::string>& lines);
+  // Appends lines, each followed by CR LF; creates the file when missing.
+  int append_lines(const std::string& path, const std::vector<std::string>& lines);
+  int read_file(const std::string& path, std::string& bytes) const;
+  int write_file(const std::string& path, const std::string& bytes);
+  // Written beside the old file, flushed and renamed over it: the old file
+  // stays whole when anything fails.
+  int replace_file(const std::string& path, const std::string& bytes);
+  // Random-access records: size bytes at offset (a short read gives what
+  // is there); write extends the file as needed.
+  int read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const;
+  int write_record(const std::string& path, std::uint32_t offset, const std::string& data);
+  int delete_file(const std::string& path);
+  int rename_file(const std::string& from, const std::string& to);
+  int make_directory(const std::string& path);
+  int remove_directory(const std::string& path);
+
+  // -- attributes ----------------------------------------------------------
+  // Read-only from the owner's write permission, directory from the entry's
+  // type, hidden/system/archive from user.DOSATTRIB ("0x.." text) or, on a
+  // FAT file system, from its own attributes.
+  int get_attributes(const std::string& path, std::uint8_t& attributes) const;
+  int set_attributes(const std::string& path, std::uint8_t attributes);
+
+  // -- directory search ----------------------------------------------------
+  // Find first / next as on DOS: the last component may hold * and ? in its
+  // name and extension parts ("*.*" matches every name). Ordinary files are
+  // always found (read-only and archive count as ordinary); hidden, system
+  // and directory entries only when their bit is in the mask; "." and ".."
+  // are reported in every folder but a drive's root. Returns 0,
+  // file_not_found / no_more_files, path_not_found, invalid_drive or
+  // not_ready.
+  int find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
+  int find_next(DirSearch& search, FindEntry& found) const;
+
+  // -- environment ---------------------------------------------------------
+  // Values are Shift-JIS; the host environment holds them in UTF-8. The DOS
+  // PATH is kept in the host variable ZOLT_DOS_PATH, apart from the host's
+  // own PATH.
+  std::optional<std::string> get_env(const std::string& name) const;
+  void set_env(const std::string& name, const std::string& value);
+  void unset_env(const std::string& name);
+
+  // -- programs ------------------------------------------------------------
+  // Finds a program for a command word: with a folder or drive in the word,
+  // there only; else the current directory, then the DOS PATH, each as NAME,
+  // NAME.COM, NAME.EXE, NAME.BAT (an extension given is tried as it is);
+  // then the folder of this system's own programs; last the host's PATH.
+  // Returns the host path.
+  std::optional<std::string> find_program(const std::string& word) const;
+  // The command interpreter: COMSPEC (a DOS path, or a host path when it is
+  // not of the form X:...), else COMMAND beside this program. Host path.
+  std::string command_interpreter() const;
+
+ private:
+  DriveMap drives_;
+  std::vector<std::string> current_dirs_;   // per drive, DOS form
+};
+
+// The full host path of the running program's executable file, and its folder.
+std::string own_program_path();
+std::string own_program_folder();
+
+}  // namespace zolt

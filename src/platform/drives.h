@@ -1,0 +1,73 @@
+// The drive map: drive letters mapped to host folders by ZOLT_DRIVES.
+//
+//   ZOLT_DRIVES='C=/srv/pc98/c;D=/srv/pc98/d,scsi;A=/media/floppy,fd'
+//
+// kind   device code        meaning
+// hd     80h, 81h, ...      fixed disk (default kind): always usable
+// scsi   A0h, A1h, ...      SCSI fixed disk: always usable
+// fd     90h, 91h, ...      1 MB floppy: not ready (sense 60h) while the folder
+//                           does not exist, write-protected (10h) while it is
+//                           not writable
+// fd640  70h, 71h, ...      640 KB floppy, sensed like fd
+// other  E8h               a drive the menu cannot probe (like a RAM disk)
+//
+// Codes are given per kind in letter order. An unmapped letter has code 00h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolt {
+
+enum class DriveKind { hd, scsi, fd, fd640, other };
+
+struct DriveEntry {
+  int number = 0;             // 0 = A ... 25 = Z
+  std::string host_folder;    // absolute, without a trailing '/'
+  DriveKind kind = DriveKind::hd;
+  std::uint8_t device_code = 0;
+};
+
+// Disk BIOS sense status bits for floppy drives.
+inline constexpr std::uint8_t SENSE_NOT_READY = 0x60;
+inline constexpr std::uint8_t SENSE_WRITE_PROTECTED = 0x10;
+
+class DriveMap {
+ public:
+  // Parses a ZOLT_DRIVES value. Host folders are made absolute against
+  // base_dir. On a malformed value returns nullopt and sets error to a
+  // one-line message that names the bad entry. A mapped folder that does not
+  // exist is accepted (a floppy without a medium; a fixed disk whose folder
+  // is missing simply finds no files).
+  static std::optional<DriveMap> parse(std::string_view value, const std::string& base_dir,
+                                       std::string& error);
+
+  // The map of this process: ZOLT_DRIVES when set, else drive C = cwd.
+  static std::optional<DriveMap> from_environment(const std::string& cwd, std::string& error);
+
+  // Same as from_environment, but prints the message to stderr and exits
+  // with status 1 on a malformed value.
+  static DriveMap from_environment_or_exit();
+
+  const DriveEntry* find(int drive_number) const;  // nullptr when unmapped
+  std::uint8_t device_code(int drive_number) const;
+
+  // The disk BIOS sense status of a floppy drive: SENSE_NOT_READY when its
+  // folder does not exist (or is not a folder), SENSE_WRITE_PROTECTED when it
+  // is not writable, else 0. For other kinds: 0. Never touches anything but
+  // the folder itself.
+  std::uint8_t sense(int drive_number) const;
+
+  // The canonical ZOLT_DRIVES value (for the environment of child programs).
+  std::string to_string() const;
+
+  const std::vector<DriveEntry>& entries() const { return entries_; }  // in the order given
+
+ private:
+  std::vector<DriveEntry> entries_;
+};
+
+}  // namespace zolt

@@ -1,0 +1,72 @@
+// The host as the programs see it: DOS services, the screen model with its
+// front end, the key queue, the clock, tones and processes, bundled in one
+// object that is passed by reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/frontend.h"
+#include "platform/keys.h"
+#include "platform/processes.h"
+#include "platform/screen.h"
+
+namespace zolt {
+
+// Longest wait of one poll that finds no key (milliseconds).
+inline constexpr int POLL_WAIT_MS = 50;
+
+class Host {
+ public:
+  Host(Dos& dos, FrontEnd& front, Clock& clock, Processes& processes);
+
+  Dos& dos;
+  Screen screen;
+  FrontEnd& front;
+  Clock& clock;
+  Processes& processes;
+
+  // -- key queue -----------------------------------------------------------
+  // Shows the screen, then takes the next waiting key: "" when none. The
+  // state that came with the key is what shift_state reads afterwards.
+  std::string read_key();
+  std::uint8_t shift_state() const { return shift_state_; }
+  // Shows the screen and waits up to max_ms (at most POLL_WAIT_MS is
+  // sensible) for a key, without taking it. Programs never spin: every loop
+  // that polls calls this when read_key found nothing.
+  void wait_for_input(int max_ms = POLL_WAIT_MS);
+
+  // -- sound, console ------------------------------------------------------
+  void tone(int frequency_hz, int units) { front.tone(frequency_hz, units); }
+  void console_write(const std::string& sjis) { front.console_write(sjis); }
+
+  // -- commands ------------------------------------------------------------
+  // Runs a command line through the interpreter (the front end leaves the
+  // full screen around it).
+  int run_command_line(const std::string& line) { return processes.run_command_line(line); }
+
+ private:
+  std::uint8_t shift_state_ = 0;
+};
+
+// What a program's main makes: the drive map from the environment (a
+// malformed ZOLT_DRIVES ends the program with a one-line message), the front
+// end chosen by ZOLT_DISPLAY (terminal | window | none; default terminal when
+// standard output is a terminal, else none), the system clock and real
+// processes.
+struct HostBundle {
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<FrontEnd> front;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Processes> processes;
+  std::unique_ptr<Host> host;
+};
+HostBundle make_host();
+
+// The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock);
+
+}  // namespace zolt

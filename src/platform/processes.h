@@ -1,0 +1,56 @@
+// Starting programs and the command interpreter, and waiting for them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zolt {
+
+class Dos;
+class FrontEnd;
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // Starts the program file at host_path with the given arguments (DOS text,
+  // handed over in UTF-8) and waits. The exit status, or -1 when it could not
+  // be started. Nothing goes through /bin/sh.
+  virtual int run_program(const std::string& host_path, const std::vector<std::string>& args) = 0;
+  // Runs a DOS command line as "INTERPRETER /C LINE" and waits; an empty line
+  // starts the interpreter interactively. The status, or -1.
+  virtual int run_command_line(const std::string& line) = 0;
+};
+
+// The real thing: fork and exec, waiting for the child. The front end leaves
+// its full screen around every start when one is given. The child gets the
+// drive map and the environment of the Dos object.
+class HostProcesses final : public Processes {
+ public:
+  HostProcesses(Dos& dos, FrontEnd* front);
+  int run_program(const std::string& host_path, const std::vector<std::string>& args) override;
+  int run_command_line(const std::string& line) override;
+
+ private:
+  Dos& dos_;
+  FrontEnd* front_;
+};
+
+// For tests: records what would have been run and answers with a status
+// (or lets a callback act, for example write a file the command would make).
+class RecordingProcesses final : public Processes {
+ public:
+  struct Call {
+    std::string program;            // host path, or "" for a command line
+    std::vector<std::string> args;  // for run_program
+    std::string line;               // for run_command_line
+  };
+  int run_program(const std::string& host_path, const std::vector<std::string>& args) override;
+  int run_command_line(const std::string& line) override;
+
+  std::vector<Call> calls;
+  int status = 0;
+  std::function<int(const Call&)> on_call;   // when set, its result is returned
+};
+
+}  // namespace zolt
