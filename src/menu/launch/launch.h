@@ -34,6 +34,13 @@ int append_text_file(MenuState& state, const std::string& source, const std::str
 void show_zol_launch_error(MenuState& state, int error, int n);
 void show_batch_launch_error(MenuState& state, int error, int n);
 
+// Result of prepare_batch_launch when a hand-over file could not be written.
+inline constexpr int LAUNCH_WRITE_FAILED = 3;
+// The screen shown when a hand-over file could not be read or written (disk
+// full, read-only root, a folder in the way): names the path and waits for a
+// key. for_command: true for an external command, false for a batch launch.
+void show_handover_write_error(MenuState& state, const std::string& path, bool for_command);
+
 std::string expand_command_macros(MenuState& state, const std::string& command, int n);
 // Writes the hand-over batch of external command number (1-10) for entry n.
 // 0 when written; non-zero when it could not be (the user has been told, no

@@ -1,0 +1,169 @@
+// Launch preparation: the paths of an application's start-up and system
+// files, the command line of a ZOL launch, and the hand-over files of a batch
+// launch (ZOLT_BAT.BAT and ZOLT_DEV.CFG in the root of the hand-over drive).
+#include <string>
+#include <vector>
+
+#include "menu/core/data_files.h"
+#include "menu/core/menu_state.h"
+#include "menu/core/probing.h"
+#include "menu/launch/launch.h"
+#include "platform/sjis.h"
+
+namespace zolt {
+
+namespace {
+
+// Entry n, or the blank record 0 for a number outside 1-100.
+AppRecord& record_of(MenuState& state, int n) {
+  if (n < 1 || n > APP_COUNT) return state.table[0];
+  return state.table[n];
+}
+
+// The other system's extension, when the record boots the other system and
+// one is set; empty otherwise.
+std::string other_system_extension(const MenuState& state, const AppRecord& record) {
+  if ((record.launch_kind & 4) == 0) return {};
+  return trim(state.settings.otherSystemExtension);
+}
+
+// Appends the lines of source to destination, each ended with CR LF, bytes
+// unchanged. 0 = appended; 1 = one of the two does not exist (nothing
+// touched); LAUNCH_WRITE_FAILED = the source could not be read or the
+// destination not written (failed_path names which).
+int append_lines_of(MenuState& state, const std::string& source, const std::string& destination,
+                    std::string& failed_path) {
+  Dos& dos = state.host.dos;
+  if (!file_exists(dos, source, EXISTS_ANY) || !file_exists(dos, destination, EXISTS_ANY)) return 1;
+  std::vector<std::string> lines;
+  // A source that exists but cannot be read (a folder of that name, say)
+  // cannot be appended either; it is reported like a failed write.
+  if (dos.read_lines(source, lines) != dos_error::none) {
+    failed_path = source;
+    return LAUNCH_WRITE_FAILED;
+  }
+  if (lines.empty()) return 0;
+  if (dos.append_lines(destination, lines) != dos_error::none) {
+    failed_path = destination;
+    return LAUNCH_WRITE_FAILED;
+  }
+  return 0;
+}
+
+void delete_if_present(MenuState& state, const std::string& path) {
+  if (file_exists(state.host.dos, path, EXISTS_ANY)) state.host.dos.delete_file(path);
+}
+
+// After a failed write: no partial hand-over file stays behind, and the user
+// is told which file could not be written.
+int handover_write_failed(MenuState& state, const std::string& path) {
+  delete_if_present(state, build_path(state, FILE_HANDOVER_BATCH));
+  delete_if_present(state, build_path(state, FILE_DEVICE_LIST));
+  show_handover_write_error(state, path, false);
+  return LAUNCH_WRITE_FAILED;
+}
+
+}  // namespace
+
+std::string startup_file_path(MenuState& state, const AppRecord& record, int file_kind) {
+  std::string path;
+  const std::string directory = field_text(record.directory, sizeof record.directory);
+  switch (file_kind) {
+    case STARTUP_AUTOEXEC:
+    case STARTUP_CONFIG: {
+      const int launch_class = record.launch_class();
+      if (launch_class != 1 && launch_class != 2) return {};
+      path = trim(directory) + "\\" + (file_kind == STARTUP_AUTOEXEC ? "AUTOEXEC." : "CONFIG.") +
+             trim(field_text(record.extension, sizeof record.extension));
+      break;
+    }
+    case SYSTEM_IO:
+    case SYSTEM_MSDOS: {
+      // The drive of the directory field: its first two characters.
+      path = directory.substr(0, 2);
+      const std::string other = other_system_extension(state, record);
+      if (!other.empty()) {
+        path += (file_kind == SYSTEM_IO ? "\\IO." : "\\MSDOS.") + other;
+      } else {
+        path += file_kind == SYSTEM_IO ? "\\IO.SYS" : "\\MSDOS.SYS";
+      }
+      break;
+    }
+    default:
+      return {};
+  }
+  return sjis::upper_ascii(trim(path));
+}
+
+ZolLaunch prepare_zol_launch(MenuState& state, int n) {
+  const AppRecord& record = record_of(state, n);
+  const Dos& dos = state.host.dos;
+  ZolLaunch result;
+  if (!file_exists(dos, startup_file_path(state, record, STARTUP_AUTOEXEC), EXISTS_ANY) ||
+      !file_exists(dos, startup_file_path(state, record, STARTUP_CONFIG), EXISTS_ANY)) {
+    result.error = 1;
+    return result;
+  }
+  if (!file_exists(dos, startup_file_path(state, record, SYSTEM_IO), EXISTS_SYSTEM) ||
+      !file_exists(dos, startup_file_path(state, record, SYSTEM_MSDOS), EXISTS_SYSTEM)) {
+    result.error = 2;
+    return result;
+  }
+  std::string line = "ZOL ";
+  line += trim(field_text(record.directory, sizeof record.directory));
+  line += "\\";
+  line += trim(field_text(record.extension, sizeof record.extension));
+  const std::string other = other_system_extension(state, record);
+  if (!other.empty()) line += "," + other;
+  line += " EXT=" + state.startupExtension;
+  line += " " + trim(state.settings.fastBootParameters);
+  line += ">Nul";
+  result.command_line = line;
+  return result;
+}
+
+int prepare_batch_launch(MenuState& state, int n) {
+  AppRecord& record = record_of(state, n);
+  Dos& dos = state.host.dos;
+  const std::uint16_t selection =
+      static_cast<std::uint16_t>(record.device_selection & (state.settings.definedDevices & 0xFFFF));
+  const std::string batch = build_path(state, FILE_HANDOVER_BATCH);
+  const std::string device_list = build_path(state, FILE_DEVICE_LIST);
+
+  std::vector<std::string> head{state.dosMajorVersion == 3 ? "ECHO OFF" : "@ECHO OFF"};
+  if (selection != 0) head.push_back("ADDDRV " + device_list);
+  if (dos.write_lines(batch, head) != dos_error::none) return handover_write_failed(state, batch);
+
+  std::string failed_path;
+  const int appended =
+      append_lines_of(state, startup_file_path(state, record, STARTUP_AUTOEXEC), batch, failed_path);
+  if (appended == 1) return 1;
+  if (appended != 0) return handover_write_failed(state, failed_path);
+
+  if (selection != 0) {
+    if (dos.write_lines(device_list, {}) != dos_error::none) {
+      return handover_write_failed(state, device_list);
+    }
+    for (int device = 1; device <= 16; ++device) {
+      if ((selection & (1u << (device - 1))) == 0) continue;
+      const int result = append_lines_of(state, build_path(state, FILE_DEVICE_FIRST + device - 1),
+                                         device_list, failed_path);
+      if (result == 1) return 2;
+      if (result != 0) return handover_write_failed(state, failed_path);
+    }
+  } else {
+    // A device list left from elsewhere would make the launcher run DELDRV
+    // after a launch that loaded no driver; this launch has none.
+    delete_if_present(state, device_list);
+  }
+
+  record.device_selection = selection;
+  return 0;
+}
+
+int append_text_file(MenuState& state, const std::string& source, const std::string& destination) {
+  std::string failed_path;
+  return append_lines_of(state, source, destination, failed_path);
+}
+
+}  // namespace zolt
