@@ -1,0 +1,446 @@
+// The main key loop: polls the keyboard, the shift state and the clock, keeps
+// the clock running, starts the screen saver after the idle time, launches
+// the timed entry at its time and dispatches every key.
+#include "menu/core/main_loop.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "menu/core/data_files.h"
+#include "menu/core/main_screen.h"
+#include "menu/core/menu_state.h"
+#include "menu/core/probing.h"
+#include "menu/core/shift_state.h"
+#include "menu/info/confirm_exit.h"
+#include "menu/launch/launch.h"
+#include "menu/ui/keys.h"
+#include "menu/ui/sound.h"
+
+namespace zolt {
+
+namespace {
+
+const std::string DIGITS = "1234567890";
+const std::string PAGE_SYMBOLS = "!\"#$%&'()";
+const std::string KEY_SPACE = " ";
+const std::string KEY_UNDERSCORE = "_";
+const std::string KEY_SLASH = "/";
+
+// 1-based position of a one-character key in a set, 0 when not in it.
+int position_in(const std::string& set, const std::string& k) {
+  if (k.size() != 1) return 0;
+  const std::size_t at = set.find(k[0]);
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// The last decimal digit of 1-10 as the character of DIGITS.
+char digit_of(int v) { return DIGITS[static_cast<std::size_t>((v - 1) % 10)]; }
+
+// The timed-launch target: the 6th and 7th characters of timedLaunch as
+// positions in "1234567890"; 0 when a character is missing or not a digit.
+//
+// Such a target names no entry. The loop treats it like an empty entry: "_"
+// cannot switch the timed launch on, an exchange leaves timedLaunch alone,
+// and if the setting changes to such a value while the timed launch is on,
+// it switches itself off at its time with error_beep instead of launching.
+// (The page and row always come from characters 6 and 7, also for "_": a
+// timedLaunch is at most 7 characters long, so its last character is the
+// 7th whenever the target is a real entry.)
+struct TimedTarget {
+  int page = 0;
+  int row = 0;
+  bool names_entry() const { return page >= 1 && row >= 1; }
+  int entry() const { return entry_number(page, row); }
+};
+
+TimedTarget timed_target(const Settings& settings) {
+  const std::string& t = settings.timedLaunch;
+  TimedTarget target;
+  if (t.size() >= 6) target.page = position_in(DIGITS, t.substr(5, 1));
+  if (t.size() >= 7) target.row = position_in(DIGITS, t.substr(6, 1));
+  return target;
+}
+
+std::string first_five(const std::string& s) { return s.substr(0, 5); }
+
+class MainLoop {
+ public:
+  explicit MainLoop(MenuState& state) : state_(state) {}
+
+  // One pass: waits for one key (or the saver, or the timed launch) and acts
+  // on it. False when the loop is to end.
+  bool pass();
+
+ private:
+  // A key with the state that came with it.
+  struct Polled {
+    std::string code;
+    std::string typed;             // the key as typed, before upper-casing
+    int shift = 0;                 // the shift flag
+    std::uint8_t state_byte = 0;   // SHIFT, CAPS, CTRL at the poll
+    bool from_timer = false;       // RETURN made by the timed launch
+  };
+
+  Polled poll_for_key();
+  bool timed_launch_due(const DateTime& now);
+  // Acts on the key; false when the loop is to end. Leaves k as RETURN when
+  // the selected entry is to be launched.
+  bool dispatch(Polled& key);
+  bool launch_selected();
+  void exchange();
+  void switch_timed_launch();
+  void shortcut_launch(Polled& key);
+
+  int selected() const { return entry_number(state_.currentPage, state_.currentRow); }
+  int launch_class_of(int n) const {
+    if (n < 1 || n > APP_COUNT) return 0;
+    return state_.table[static_cast<std::size_t>(n)].launch_class();
+  }
+  bool at_timed_target() const {
+    const TimedTarget t = timed_target(state_.settings);
+    return t.page == state_.currentPage && t.row == state_.currentRow;
+  }
+  void redraw() { redraw_menu(state_, state_.currentPage, state_.currentRow); }
+  void run(const std::string& command) {
+    run_command_and_redraw(state_, command, state_.currentPage, state_.currentRow);
+  }
+
+  MenuState& state_;
+  // The minute ("yyyy-mm-dd hh:mm") in which the timed launch last fired.
+  // On the PC-98 a launch never returns to the same run of the menu (a
+  // batch launch ends it, ZOL restarts the machine); on the host ZOL
+  // returns, so the timed launch fires at most once in its minute instead of
+  // launching again and again until the minute is over.
+  std::string fired_minute_;
+};
+
+bool MainLoop::pass() {
+  // On the PC-98 each pass also made a disk BIOS call (interrupt 1Bh) for
+  // the current drive when it was a fixed disk; its result was never used and
+  // it has no meaning on the host, so none is made.
+  Polled key = poll_for_key();
+  flush_keys(state_);
+
+  // A one-character key counts in upper case; the key as typed decides a
+  // shortcut.
+  key.typed = key.code;
+  if (key.code.size() == 1 && key.code[0] >= 'a' && key.code[0] <= 'z') {
+    key.code[0] = static_cast<char>(key.code[0] - 'a' + 'A');
+  }
+
+  if (!dispatch(key)) return false;
+  if (key.code == KEY_RETURN && !launch_selected()) return false;
+  flush_keys(state_);
+  return true;
+}
+
+MainLoop::Polled MainLoop::poll_for_key() {
+  const Settings& settings = state_.settings;
+  DateTime now = state_.host.clock.now();
+  // The idle base: whole seconds since midnight at which this idle period
+  // began; during the minute 00:00 it is 0.
+  double base = first_five(now.hhmmss()) == "00:00" ? 0.0 : std::round(now.seconds_since_midnight());
+
+  Polled key;
+  for (;;) {
+    key.code = read_key(state_);
+    key.state_byte = state_.host.shift_state();
+    key.shift = shift_held(key.state_byte);
+    draw_clock(state_);
+    now = state_.host.clock.now();
+    if (first_five(now.hhmmss()) == "00:00") base = 0.0;   // the count restarts at midnight
+
+    if (key.code.empty() && settings.saverMinutes != 0 &&
+        now.seconds_since_midnight() >= base + 60.0 * settings.saverMinutes) {
+      key.code = KEY_SLASH;
+    }
+
+    if (timed_launch_due(now)) {
+      const TimedTarget target = timed_target(settings);
+      if (!target.names_entry()) {
+        state_.timedLaunchArmed = 0;
+        draw_timed_indicator(state_);
+        error_beep(state_);
+      } else {
+        const int m = target.entry();
+        const int cls = launch_class_of(m);
+        if (cls == 0 || cls == 3) {
+          state_.timedLaunchArmed = 0;
+          draw_timed_indicator(state_);
+        }
+        const int old_page = state_.currentPage;
+        const int old_row = state_.currentRow;
+        state_.currentPage = target.page;
+        state_.currentRow = target.row;
+        if (cls == 0 || cls == 3) {
+          // No launch follows to repaint the screen, so show where the
+          // cursor went (a launch repaints or ends the menu itself).
+          if (old_page != target.page) draw_menu_list(state_, target.page);
+          move_cursor_bar(state_, target.row, old_row);
+        }
+        key.code = KEY_RETURN;
+        key.shift = 0;
+        key.from_timer = true;
+      }
+    }
+
+    if (!key.code.empty()) return key;
+    // Wait in the front end instead of spinning; the timeout keeps the
+    // clock, the idle timer and the timed launch on time.
+    state_.host.wait_for_input(POLL_WAIT_MS);
+  }
+}
+
+bool MainLoop::timed_launch_due(const DateTime& now) {
+  if (state_.timedLaunchArmed != 1) return false;
+  const std::string hhmm = first_five(now.hhmmss());
+  if (hhmm != first_five(state_.settings.timedLaunch)) return false;
+  const std::string minute = now.yyyymmdd() + " " + hhmm;
+  if (minute == fired_minute_) return false;
+  fired_minute_ = minute;
+  return true;
+}
+
+bool MainLoop::dispatch(Polled& key) {
+  MenuState& s = state_;
+  std::string& k = key.code;
+  const Settings& settings = s.settings;
+  const int n = selected();
+
+  if (k == KEY_RETURN) {
+    // The timed launch's RETURN carries no CTRL: the host's shift state is
+    // that of the last key taken, which may be long past.
+    if (!key.from_timer && ctrl_held(key.state_byte)) run("ZOL F>Nul");
+    const int cls = launch_class_of(n);
+    if (cls == 1 || cls == 2) {
+      if (key.shift == 1) {
+        // Start-up-file viewer: key_click is not part of it;
+        // view_startup_files (n); redraw.
+        k.clear();
+      }
+      // Without SHIFT the launch follows.
+    } else {
+      error_beep(s);
+      k.clear();
+    }
+  } else if (k == KEY_ESC) {
+    if (key.shift == 1) {
+      run("");
+    } else {
+      key_click(s);
+      if (confirm_exit(s) != 0) return false;
+      redraw();
+    }
+  } else if (k == KEY_INS) {
+    // Application registration: key_click; when register_application (n)
+    // returns 1, save_tables (TABLES_APPS); redraw.
+  } else if (k == KEY_DEL) {
+    if (launch_class_of(n) == 0) {
+      error_beep(s);
+    } else {
+      // Application deletion: when delete_application (n) returns 1,
+      // save_tables (TABLES_APPS); redraw.
+    }
+  } else if (k == KEY_ROLL_UP) {
+    // Character device definitions: key_click; when edit_device_definitions
+    // (n) returns 1, save_tables (TABLES_SETTINGS); redraw.
+  } else if (k == KEY_ROLL_DOWN) {
+    if (launch_class_of(n) == 2 && settings.definedDevices != 0) {
+      // Device selection: key_click; when select_devices (n) returns 1,
+      // save_tables (TABLES_APPS); redraw.
+    } else {
+      error_beep(s);
+    }
+  } else if (k == KEY_TAB) {
+    if (key.shift == 1) {
+      // External command settings: key_click; when
+      // external_command_settings returns 1, save_tables (TABLES_SETTINGS);
+      // redraw.
+    } else {
+      // Environment settings: key_click; when environment_settings returns
+      // 1, save_tables (TABLES_SETTINGS); redraw.
+    }
+  } else if (k == KEY_BS) {
+    if (key.shift == 1) {
+      // Screen mode settings: key_click; when screen_mode_settings returns
+      // 1, save_tables (TABLES_SETTINGS); redraw.
+    } else {
+      // Timed-launch settings: key_click; when timed_launch_settings
+      // returns 1, save_tables (TABLES_SETTINGS); redraw.
+    }
+  } else if (k == KEY_HOME_CLR) {
+    const std::string& command = key.shift == 1 ? settings.workEditor : settings.filer;
+    if (!trim(command).empty()) {
+      run(command);
+    } else {
+      error_beep(s);
+    }
+  } else if (k == KEY_HELP) {
+    if (key.shift == 1) {
+      // Shortcut key list: key_click; show_shortcut_list; redraw.
+    } else {
+      // Help screens: key_click; show_help; redraw.
+    }
+  } else if (k == KEY_SPACE) {
+    exchange();
+  } else if (k == KEY_UNDERSCORE) {
+    switch_timed_launch();
+  } else if (k == KEY_SLASH) {
+    if (trim(settings.externalSaver).empty() || s.timedLaunchArmed == 1) {
+      // Built-in screen saver: run_builtin_saver; redraw.
+    } else {
+      run(settings.externalSaver);
+    }
+  } else if (k == KEY_UP) {
+    const int row = s.currentRow - 1 == 0 ? 10 : s.currentRow - 1;
+    move_cursor_bar(s, row, s.currentRow);
+    s.currentRow = row;
+  } else if (k == KEY_DOWN) {
+    const int row = s.currentRow + 1 == 11 ? 1 : s.currentRow + 1;
+    move_cursor_bar(s, row, s.currentRow);
+    s.currentRow = row;
+  } else if (k == KEY_RIGHT) {
+    s.currentPage = s.currentPage + 1 == 11 ? 1 : s.currentPage + 1;
+    draw_menu_list(s, s.currentPage);
+  } else if (k == KEY_LEFT) {
+    s.currentPage = s.currentPage - 1 == 0 ? 10 : s.currentPage - 1;
+    draw_menu_list(s, s.currentPage);
+  } else if (k >= "A" && k <= "Z") {
+    shortcut_launch(key);
+  } else if (position_in(PAGE_SYMBOLS, k) != 0) {
+    s.currentPage = position_in(PAGE_SYMBOLS, k);
+    draw_menu_list(s, s.currentPage);
+  } else if (k >= "0" && k <= "9") {
+    if (key.shift == 1) {
+      s.currentPage = position_in(DIGITS, k);
+      draw_menu_list(s, s.currentPage);
+    } else {
+      const int row = position_in(DIGITS, k);
+      move_cursor_bar(s, row, s.currentRow);
+      s.currentRow = row;
+    }
+  } else if (k >= KEY_F1 && k <= KEY_F10) {
+    const int d = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_F1[1]);
+    if (probe_drive(s.host.dos, d) < 0) {
+      error_beep(s);
+    } else {
+      run(std::string("ZOL ") + static_cast<char>('A' + d) + ":\\>Nul");
+    }
+  } else if (k >= KEY_SHIFT_F1 && k <= KEY_SHIFT_F10) {
+    const int c = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_SHIFT_F1[1]) + 1;
+    if (!trim(settings.externalCommands[static_cast<std::size_t>(c - 1)]).empty()) {
+      // The hand-over batch is written: the menu ends and the launcher runs
+      // it. When it could not be written the user has been told; stay.
+      if (write_command_batch(s, c, n) == 0) return false;
+      redraw();
+    } else {
+      error_beep(s);
+    }
+  }
+  // Any other key is ignored.
+  return true;
+}
+
+void MainLoop::shortcut_launch(Polled& key) {
+  MenuState& s = state_;
+  // The letter counts as typed with SHIFT when CAPS turns its case round,
+  // or when SHIFT was held.
+  const bool caps = caps_locked(key.state_byte);
+  const char as_typed = key.typed.size() == 1 ? key.typed[0] : '\0';
+  const bool lower = as_typed >= 'a' && as_typed <= 'z';
+  const bool upper = as_typed >= 'A' && as_typed <= 'Z';
+  if (!((lower && caps) || (upper && !caps) || key.shift == 1)) return;
+  for (int i = 1; i <= APP_COUNT; ++i) {
+    const AppRecord& record = s.table[static_cast<std::size_t>(i)];
+    const int cls = record.launch_class();
+    if (record.shortcut == key.code[0] && (cls == 1 || cls == 2)) {
+      s.currentPage = page_of(i);
+      s.currentRow = row_of(i);
+      key.code = KEY_RETURN;
+      return;
+    }
+  }
+}
+
+void MainLoop::exchange() {
+  MenuState& s = state_;
+  const int n = selected();
+  if (s.swapSource == 0) {
+    s.swapSource = n;
+  } else {
+    // The timed launch follows the application it names.
+    const TimedTarget t = timed_target(s.settings);
+    if (t.names_entry()) {
+      std::string& timed = s.settings.timedLaunch;
+      if (t.page == s.currentPage && t.row == s.currentRow) {
+        timed[5] = digit_of(page_of(s.swapSource));
+        timed[6] = digit_of(row_of(s.swapSource));
+      } else if (t.entry() == s.swapSource) {
+        timed[5] = digit_of(s.currentPage);
+        timed[6] = digit_of(s.currentRow);
+      }
+    }
+    std::swap(s.table[static_cast<std::size_t>(n)], s.table[static_cast<std::size_t>(s.swapSource)]);
+    save_tables(s, TABLES_BOTH);
+    s.swapSource = 0;
+  }
+  key_click(s);
+  draw_menu_list(s, s.currentPage);
+}
+
+void MainLoop::switch_timed_launch() {
+  MenuState& s = state_;
+  const TimedTarget t = timed_target(s.settings);
+  const int cls = t.names_entry() ? launch_class_of(t.entry()) : 0;
+  if (cls == 1 || cls == 2) {
+    s.timedLaunchArmed = 1 - s.timedLaunchArmed;
+    // Switched on again: the timed launch may fire in the current minute.
+    if (s.timedLaunchArmed == 1) fired_minute_.clear();
+    key_click(s);
+  } else {
+    s.timedLaunchArmed = 0;
+  }
+  draw_timed_indicator(s);
+}
+
+bool MainLoop::launch_selected() {
+  MenuState& s = state_;
+  const int n = selected();
+  const int cls = launch_class_of(n);
+  if (cls == 1) {
+    const ZolLaunch zol = prepare_zol_launch(s, n);
+    if (zol.error == 0) {
+      // ZOL normally restarts the machine; when it returns, the menu goes on.
+      run(zol.command_line);
+    } else {
+      show_zol_launch_error(s, zol.error, n);
+      if (at_timed_target()) s.timedLaunchArmed = 0;
+      redraw();
+    }
+  } else if (cls == 2) {
+    const int r = prepare_batch_launch(s, n);
+    if (r == 0) return false;   // hand-over files written: the launcher runs them
+    // 3: a hand-over file could not be written; the user has been told.
+    if (r == 1 || r == 2) show_batch_launch_error(s, r, n);
+    if (at_timed_target()) s.timedLaunchArmed = 0;
+    redraw();
+  }
+  return true;
+}
+
+}  // namespace
+
+void main_key_loop(MenuState& state) {
+  state.currentPage = 1;
+  state.currentRow = 1;
+  state.timedLaunchArmed = 0;
+  state.swapSource = 0;
+  draw_menu_first(state);
+  MainLoop loop(state);
+  while (loop.pass()) {
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,34 @@
+// The exit confirmation.
+#include "menu/info/confirm_exit.h"
+
+#include "menu/core/menu_state.h"
+#include "menu/ui/keys.h"
+#include "menu/ui/window.h"
+
+namespace zolt {
+
+int confirm_exit(MenuState& state) {
+  Screen& screen = state.host.screen;
+  draw_window(state, 20, 9, 60, 14, WINDOW_FILL);
+  screen.set_text_colour(state.colours.colour_title);
+  screen.locate(9, 20);
+  screen.print("☆ＺＯＬＴの終了確認");
+  screen.set_text_colour(7);
+  screen.locate(12, 22);
+  screen.print("ＺＯＬＴを終了してもいいですか？");
+  screen.set_text_colour(state.colours.colour_emphasis);
+  screen.locate(14, 22);
+  screen.print("[終了：リターン　／　中止：ＥＳＣ]");
+  screen.set_text_colour(7);
+
+  int result = 0;
+  for (;;) {
+    const std::string k = wait_key(state);
+    if (k == KEY_RETURN) { result = 1; break; }
+    if (k == KEY_ESC) { result = 0; break; }
+  }
+  clear_area(state, 20, 9, 60, 14);
+  return result;
+}
+
+}  // namespace zolt
