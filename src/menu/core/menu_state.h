@@ -83,6 +83,7 @@ struct MenuState {
   std::vector<std::string> command_line_words;   // parsed by command_argument; [0] stays empty
   bool command_line_parsed = false;
   std::string raw_command_line;                  // the command line as the launcher passed it (Shift-JIS)
+  std::string unreadable_file;                   // set by load_tables when it returns LOAD_UNREADABLE
   std::string startupExtension = "TMP";
   int dosMajorVersion = 5;
   std::string title_line;
