@@ -18,6 +18,13 @@ struct DateTime {
   std::string yyyymmdd() const;      // "yyyy-mm-dd"
 };
 
+// Milliseconds since 1970-01-01 00:00:00.000 of the proleptic Gregorian
+// calendar, with no time zone, and back: the arithmetic behind advancing a
+// clock and comparing two times across days. Fields out of their range carry
+// over (month 13 is January of the next year, second 60 the next minute).
+std::int64_t to_serial_ms(const DateTime& t);
+DateTime from_serial_ms(std::int64_t ms);
+
 class Clock {
  public:
   virtual ~Clock() = default;

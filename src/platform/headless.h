@@ -34,9 +34,21 @@ class HeadlessFrontEnd final : public FrontEnd {
   // since midnight, same day or later as the clock runs).
   void push_key_at(double at_seconds, const std::string& code, std::uint8_t state = 0);
   void push_line(const std::string& sjis_line);   // for console_read_line
-  std::size_t keys_left() const { return keys_.size(); }
+  std::size_t keys_left() const;   // keys still in the script (pauses not counted)
   // Simulated waiting allowed once the script is empty (default 48 hours).
   void set_idle_limit_ms(std::int64_t ms) { idle_limit_ms_ = ms; }
+  // Lets time pass in the script: the step after the pause (a key, or the
+  // end of the script) comes ms after the step before it was taken (for a
+  // pause at the start, after the first look at the script).
+  void push_wait_ms(std::int64_t ms);
+
+  // Real time (the none front end of a real program, ZOLT_DISPLAY=none):
+  // waiting sleeps on the host for the time waited (up to the next scripted
+  // key's due time), console text also goes to standard output in UTF-8,
+  // and when the script is exhausted and the program waits for a key,
+  // "no more keys in ZOLT_KEYS" goes to standard error and the program ends
+  // with exit status 3 (HeadlessStall is then never thrown).
+  void set_real_time(bool on) { real_time_ = on; }
 
   // -- what happened -------------------------------------------------------
   struct Tone { int frequency_hz; int units; };
@@ -58,14 +70,28 @@ class HeadlessFrontEnd final : public FrontEnd {
   KeyEvent console_read_key() override;
 
  private:
-  struct Scripted { std::optional<double> at; KeyEvent key; };
-  bool key_due() const;
+  // One step of the script: a key (due at once, or at a time of the clock),
+  // or a pause. A step's due time is fixed when it comes to the front.
+  struct Scripted {
+    std::optional<double> at_seconds;        // push_key_at
+    std::optional<std::int64_t> pause_ms;    // push_wait_ms (no key)
+    std::optional<std::int64_t> due_ms;      // serial ms (see to_serial_ms), once armed
+    KeyEvent key;
+  };
+  std::int64_t now_ms() const;
+  // Brings the script's front up to date: arms its due time, drops pauses
+  // that have passed. True when a key is due now.
+  bool settle();
+  // Lets up to ms pass while waiting for the front step.
+  void pass_time(std::int64_t ms);
+  [[noreturn]] void exhausted() const;
 
   Clock& clock_;
   std::deque<Scripted> keys_;
   std::deque<std::string> lines_;
   std::int64_t idle_limit_ms_ = 48LL * 3600 * 1000;
   std::int64_t idle_ms_ = 0;
+  bool real_time_ = false;
 };
 
 }  // namespace zolt
