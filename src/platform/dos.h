@@ -159,8 +159,16 @@ class Dos {
   std::string command_interpreter() const;
 
  private:
+  // The host working directory follows the current drive's current
+  // directory (best effort: a folder that is gone leaves it where it is).
+  void follow_current_directory() const;
+  // A file about to be written: resolved, not a folder, not read-only, on a
+  // drive that takes writes. 0 or the DOS error.
+  int writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const;
+
   DriveMap drives_;
-  std::vector<std::string> current_dirs_;   // per drive, DOS form
+  int current_drive_ = 2;
+  std::vector<std::string> current_dirs_;   // per drive number 0-25, DOS form
 };
 
 // The full host path of the running program's executable file, and its folder.

@@ -21,6 +21,11 @@ inline constexpr int EXISTS_NONEMPTY_DIR = 1;  // a directory holding at least o
 inline constexpr int EXISTS_SYSTEM = 2;      // an entry with the system attribute
 
 int drive_number_of(const Dos& dos, const std::string& path);
+// The drive status for a device code; sense is the disk BIOS sense status,
+// which only the floppy codes (70h-73h, 90h-93h) look at.
+int drive_status_of(std::uint8_t device_code, std::uint8_t sense);
+// True for the codes whose status comes from the disk BIOS sense.
+bool needs_sense(std::uint8_t device_code);
 std::uint8_t device_code_of_drive(const Dos& dos, int drive);
 int probe_drive(const Dos& dos, int drive);
 bool file_exists(const Dos& dos, const std::string& path, int mode);

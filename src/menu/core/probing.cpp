@@ -1,0 +1,63 @@
+// Drive and file probing: every existence test looks at the drive's device
+// code first and, for a floppy drive, at its sense status, so that a drive
+// that is not ready is never searched.
+#include "menu/core/probing.h"
+
+#include "platform/dos.h"
+#include "platform/sjis.h"
+
+namespace zolt {
+
+int drive_number_of(const Dos& dos, const std::string& path) {
+  if (!path.empty()) {
+    char first = path[0];
+    if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
+    if (first >= 'A' && first <= 'Z') return first - 'A';
+  }
+  return dos.current_drive();
+}
+
+std::uint8_t device_code_of_drive(const Dos& dos, int drive) { return dos.drives().device_code(drive); }
+
+bool needs_sense(std::uint8_t device_code) {
+  return (device_code >= 0x70 && device_code <= 0x73) || (device_code >= 0x90 && device_code <= 0x93);
+}
+
+int drive_status_of(std::uint8_t device_code, std::uint8_t sense) {
+  const std::uint8_t code = device_code;
+  if (code == 0x00) return DRIVE_ABSENT;
+  if ((code >= 0x68 && code <= 0x6B) || (code >= 0x80 && code <= 0x83) || (code >= 0xA0 && code <= 0xA6) ||
+      code == 0xD0 || code == 0xD1 || code == 0xE0) {
+    return DRIVE_USABLE;
+  }
+  if (!needs_sense(code)) return DRIVE_ABSENT;
+  int status = DRIVE_USABLE;
+  if (sense & 0x60) status = DRIVE_NOT_READY;
+  if (sense & 0x10) status = DRIVE_WRITE_PROTECTED;  // tested last, and wins
+  return status;
+}
+
+int probe_drive(const Dos& dos, int drive) {
+  const std::uint8_t code = device_code_of_drive(dos, drive);
+  // The sense is asked for only where the table calls for it.
+  return drive_status_of(code, needs_sense(code) ? dos.drives().sense(drive) : 0);
+}
+
+bool file_exists(const Dos& dos, const std::string& path, int mode) {
+  if (probe_drive(dos, drive_number_of(dos, path)) < 0) return false;
+  DirSearch search;
+  FindEntry found;
+  switch (mode) {
+    case EXISTS_ANY:
+      return dos.find_first(path, dos_attr::all, search, found) == dos_error::none;
+    case EXISTS_SYSTEM:
+      return dos.find_first(path, dos_attr::all, search, found) == dos_error::none &&
+             (found.attributes & dos_attr::system) != 0;
+    case EXISTS_NONEMPTY_DIR:
+      return dos.find_first(sjis::trim(path) + "\\*.*", dos_attr::all, search, found) == dos_error::none;
+    default:
+      return false;
+  }
+}
+
+}  // namespace zolt

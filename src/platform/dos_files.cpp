@@ -1,0 +1,342 @@
+// DOS files on the host: text lines, whole files, atomic replacement,
+// records, deletion, renaming and folders.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace zolt {
+
+using namespace dos_internal;
+
+namespace {
+
+constexpr char kEndOfFile = '\x1A';
+
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  // Closes now and reports whether the close (the last chance for a write
+  // error to show) went well.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+int write_all(int fd, const std::string& data, off_t offset = -1) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = offset < 0 ? ::write(fd, data.data() + done, data.size() - done)
+                                 : ::pwrite(fd, data.data() + done, data.size() - done,
+                                            offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_of_errno(errno, dos_error::write_fault);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return dos_error::none;
+}
+
+// Opening a file to write: a missing folder on the way is "path not found".
+int open_error(int error) {
+  if (error == ENOENT) return dos_error::path_not_found;
+  return error_of_errno(error, dos_error::access_denied);
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+std::string parent_of(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+void sync_folder(const std::string& host_folder) {
+  const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+int Dos::writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const {
+  int error = dos_error::none;
+  std::optional<ResolvedPath> resolved = resolve(path, &error);
+  if (!resolved) return error;
+  target = *resolved;
+  if (target.is_device) return target.host_path.empty() ? dos_error::access_denied : dos_error::none;
+  if (drives_.sense(target.drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
+  struct stat st {};
+  if (stat(target.host_path.c_str(), &st) != 0) {
+    if (errno == ENOENT && !must_exist) return dos_error::none;
+    return error_of_errno(errno, dos_error::access_denied);
+  }
+  if (S_ISDIR(st.st_mode)) return dos_error::access_denied;
+  // The read-only attribute holds even for a process that could write.
+  if ((st.st_mode & S_IWUSR) == 0) return dos_error::access_denied;
+  return dos_error::none;
+}
+
+int Dos::read_file(const std::string& path, std::string& bytes) const {
+  bytes.clear();
+  int error = dos_error::none;
+  std::optional<ResolvedPath> resolved = resolve(path, &error);
+  if (!resolved) return error;
+  if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
+  struct stat st {};
+  if (stat(resolved->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::read_fault);
+  // Only plain files are read: a folder is refused, and a pipe or device
+  // node could block the program for ever.
+  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+  Fd fd(::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) return error_of_errno(errno, dos_error::read_fault);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return dos_error::read_fault;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return dos_error::none;
+}
+
+int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) const {
+  lines.clear();
+  std::string bytes;
+  if (const int error = read_file(path, bytes); error != dos_error::none) return error;
+  const std::size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
+  std::size_t pos = 0;
+  while (pos < end) {
+    std::size_t next = bytes.find('\n', pos);
+    if (next == std::string::npos || next > end) next = end;
+    std::size_t stop = next;
+    // CR before LF, or a CR that ends the text, belongs to the line end.
+    if (stop > pos && bytes[stop - 1] == '\r') stop -= 1;
+    lines.push_back(bytes.substr(pos, stop - pos));
+    pos = next + 1;
+  }
+  return dos_error::none;
+}
+
+int Dos::write_file(const std::string& path, const std::string& bytes) {
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::none;  // NUL takes everything
+  Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.ok()) return open_error(errno);
+  if (const int error = write_all(fd.get(), bytes); error != dos_error::none) return error;
+  return fd.close() ? dos_error::none : dos_error::write_fault;
+}
+
+int Dos::write_lines(const std::string& path, const std::vector<std::string>& lines) {
+  return write_file(path, joined_lines(lines));
+}
+
+int Dos::append_lines(const std::string& path, const std::vector<std::string>& lines) {
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::none;
+  Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd.ok()) return open_error(errno);
+  if (const int error = write_all(fd.get(), joined_lines(lines)); error != dos_error::none) return error;
+  return fd.close() ? dos_error::none : dos_error::write_fault;
+}
+
+int Dos::replace_file(const std::string& path, const std::string& bytes) {
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::none;
+
+  // A link inside the drive is kept: the file it leads to is replaced.
+  std::string host = target.host_path;
+  struct stat old {};
+  const bool existed = stat(host.c_str(), &old) == 0;
+  if (existed) {
+    if (std::optional<std::string> real = real_path(host)) host = *real;
+  }
+  const std::string folder = parent_of(host);
+  const std::string name = host.substr(host.rfind('/') + 1);
+
+  // The new text goes into a file of its own beside the old one.
+  std::string temp;
+  int fd_number = -1;
+  for (int attempt = 0; attempt < 100 && fd_number < 0; ++attempt) {
+    temp = host_join(folder, "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    fd_number = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_number < 0 && errno != EEXIST) return open_error(errno);
+  }
+  if (fd_number < 0) return dos_error::access_denied;
+  Fd fd(fd_number);
+  const auto give_up = [&](int error) {
+    ::unlink(temp.c_str());
+    return error;
+  };
+  if (const int error = write_all(fd.get(), bytes); error != dos_error::none) return give_up(error);
+  if (::fsync(fd.get()) != 0) return give_up(dos_error::write_fault);
+  if (existed) {
+    // The new file keeps the old one's permissions and DOS attributes.
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return give_up(dos_error::write_fault);
+    char value[64];
+    const ssize_t length = ::getxattr(host.c_str(), "user.DOSATTRIB", value, sizeof value);
+    if (length > 0) ::fsetxattr(fd.get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0);
+  }
+  if (!fd.close()) return give_up(dos_error::write_fault);
+  if (::rename(temp.c_str(), host.c_str()) != 0) return give_up(error_of_errno(errno, dos_error::write_fault));
+  sync_folder(folder);
+  return dos_error::none;
+}
+
+int Dos::read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const {
+  out.clear();
+  int error = dos_error::none;
+  std::optional<ResolvedPath> resolved = resolve(path, &error);
+  if (!resolved) return error;
+  if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
+  struct stat st {};
+  if (stat(resolved->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::read_fault);
+  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+  Fd fd(::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) return error_of_errno(errno, dos_error::read_fault);
+  out.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd.get(), out.data() + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return dos_error::read_fault;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  out.resize(done);
+  return dos_error::none;
+}
+
+int Dos::write_record(const std::string& path, std::uint32_t offset, const std::string& data) {
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::none;
+  Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.ok()) return open_error(errno);
+  if (const int error = write_all(fd.get(), data, static_cast<off_t>(offset)); error != dos_error::none) {
+    return error;
+  }
+  return fd.close() ? dos_error::none : dos_error::write_fault;
+}
+
+int Dos::delete_file(const std::string& path) {
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, true); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::access_denied;
+  if (::unlink(target.host_path.c_str()) != 0) return error_of_errno(errno, dos_error::access_denied);
+  return dos_error::none;
+}
+
+int Dos::rename_file(const std::string& from, const std::string& to) {
+  int error = dos_error::none;
+  std::optional<ResolvedPath> source = resolve(from, &error);
+  if (!source) return error;
+  std::optional<ResolvedPath> target = resolve(to, &error);
+  if (!target) return error;
+  if (source->is_device || target->is_device) return dos_error::access_denied;
+  // DOS renames within one drive only.
+  if (source->drive != target->drive) return dos_error::access_denied;
+  if (drives_.sense(source->drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
+  struct stat st {};
+  if (lstat(source->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::file_not_found);
+
+  std::string destination = target->host_path;
+  if (destination == source->host_path) {
+    // The same entry under another spelling ("abc" to "ABC"): the new name
+    // as written.
+    const std::vector<std::string> parts = split_dos(to);
+    if (parts.empty()) return dos_error::access_denied;
+    std::optional<std::string> utf8 = strict_utf8(parts.back());
+    if (!utf8) return dos_error::path_not_found;
+    destination = host_join(parent_of(destination), *utf8);
+    if (destination == source->host_path) return dos_error::none;
+    if (::rename(source->host_path.c_str(), destination.c_str()) != 0) {
+      return error_of_errno(errno, dos_error::access_denied);
+    }
+    return dos_error::none;
+  }
+  // An existing name is never overwritten.
+  if (::renameat2(AT_FDCWD, source->host_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    return dos_error::none;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return error_of_errno(errno, dos_error::access_denied);
+  // A file system without RENAME_NOREPLACE.
+  if (lstat(destination.c_str(), &st) == 0) return dos_error::access_denied;
+  if (::rename(source->host_path.c_str(), destination.c_str()) != 0) {
+    return error_of_errno(errno, dos_error::access_denied);
+  }
+  return dos_error::none;
+}
+
+int Dos::make_directory(const std::string& path) {
+  int error = dos_error::none;
+  std::optional<ResolvedPath> target = resolve(path, &error);
+  if (!target) return error;
+  if (target->is_device) return dos_error::access_denied;
+  if (drives_.sense(target->drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
+  if (::mkdir(target->host_path.c_str(), 0777) != 0) return open_error(errno);
+  return dos_error::none;
+}
+
+int Dos::remove_directory(const std::string& path) {
+  int error = dos_error::none;
+  std::optional<ResolvedPath> target = resolve(path, &error);
+  if (!target) return error;
+  if (target->is_device) return dos_error::path_not_found;
+  struct stat st {};
+  if (lstat(target->host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_error::path_not_found;
+  if (target->dos_path.size() <= 3) return dos_error::access_denied;  // a drive's root
+  // The current directory of a drive, or a folder above one, stays.
+  for (const DriveEntry& drive : drives_.entries()) {
+    const std::string current = std::string(1, static_cast<char>('A' + drive.number)) + ":\\" +
+                                current_dirs_[drive.number];
+    if (std::optional<ResolvedPath> here = resolve(current)) {
+      if (host_within(target->host_path, here->host_path)) return dos_error::access_denied;
+    }
+  }
+  if (drives_.sense(target->drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
+  if (::rmdir(target->host_path.c_str()) != 0) return error_of_errno(errno, dos_error::access_denied);
+  return dos_error::none;
+}
+
+}  // namespace zolt

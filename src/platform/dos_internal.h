@@ -1,0 +1,67 @@
+// Helpers shared by the files that implement Dos (dos_*.cpp); not part of
+// the host layer's interface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drives.h"
+
+namespace zolt::dos_internal {
+
+// One entry of a host folder as DOS sees it.
+struct HostName {
+  std::string host;   // the host's name (UTF-8)
+  std::string dos;    // its Shift-JIS form
+};
+
+// The Shift-JIS form of a host name when DOS can see it: valid UTF-8 with a
+// Shift-JIS form that holds no "\", "/" or ":" of its own (a host name such
+// as "a¥b" would otherwise read as a path). "." and ".." are never names.
+std::optional<std::string> dos_name_of(std::string_view host_name);
+
+// The names of a host folder that DOS can see, sorted by their Shift-JIS
+// form. Empty when the folder cannot be read.
+std::vector<HostName> list_folder(const std::string& host_folder);
+
+// Shift-JIS to UTF-8 that fails instead of putting in replacement
+// characters (a name with bytes that are not CP932 cannot be made).
+std::optional<std::string> strict_utf8(std::string_view sjis);
+
+// Equal without regard to the case of ASCII letters; double-byte characters
+// compare exactly.
+bool same_name(std::string_view a, std::string_view b);
+
+// The components of a DOS path between "\" and "/" (a 5Ch second byte does
+// not separate); empty components are dropped.
+std::vector<std::string> split_dos(std::string_view path);
+
+// folder + "/" + name, for a folder that may be "/".
+std::string host_join(const std::string& folder, const std::string& name);
+
+// True when path is root or lies below it (both absolute, normalised).
+bool host_within(const std::string& root, const std::string& path);
+
+// An absolute host path without ".", ".." and doubled or trailing slashes,
+// worked out on the text alone.
+std::string normalise_host(const std::string& absolute);
+
+// realpath, or nullopt.
+std::optional<std::string> real_path(const std::string& path);
+
+// The drive's folder with its symbolic links resolved (its own text when it
+// does not exist).
+std::string real_root(const DriveEntry& drive);
+
+// A DOS error for a failed host call (errno); fallback for the rest.
+int error_of_errno(int error, int fallback);
+
+// The hidden/system/archive bits (and read-only/directory as the entry
+// itself shows them) of the host file at host_path; nullopt when it does not
+// exist. Follows symbolic links.
+std::optional<std::uint8_t> attributes_of_host(const std::string& host_path, std::uint32_t* size = nullptr);
+
+}  // namespace zolt::dos_internal

@@ -1,0 +1,154 @@
+// Directory search as on DOS: find first and find next with the wildcards
+// "*" and "?" and an attribute mask. Every search holds its own state.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/sjis.h"
+
+namespace zolt {
+
+using namespace dos_internal;
+
+// The entries that matched, taken at find first and handed out one by one;
+// nothing is shared between searches, so they nest freely.
+struct DirSearch::State {
+  std::vector<FindEntry> entries;
+  std::size_t next = 0;
+};
+
+DirSearch::DirSearch() = default;
+DirSearch::~DirSearch() = default;
+DirSearch::DirSearch(DirSearch&&) noexcept = default;
+DirSearch& DirSearch::operator=(DirSearch&&) noexcept = default;
+
+namespace {
+
+// A name split as DOS sees it: the part before the last dot and the
+// extension after it. "." and ".." have no extension, and neither has a
+// host name that only starts with a dot.
+struct NameParts {
+  std::string_view base;
+  std::string_view ext;
+};
+
+NameParts split_name(std::string_view name) {
+  if (name == "." || name == "..") return {name, {}};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// One part against its pattern, as the DOS search does it: "*" matches the
+// rest of the part, "?" one character or nothing at the end, and letters
+// compare without regard to ASCII case.
+bool part_matches(std::string_view pattern, std::string_view name) {
+  std::size_t n = 0;
+  for (std::size_t p = 0; p < pattern.size();) {
+    const std::size_t plen = sjis::char_length(pattern, p);
+    if (plen == 1 && pattern[p] == '*') return true;
+    if (plen == 1 && pattern[p] == '?') {
+      if (n < name.size()) n += sjis::char_length(name, n);
+      p += 1;
+      continue;
+    }
+    if (n >= name.size()) return false;
+    const std::size_t nlen = sjis::char_length(name, n);
+    if (nlen != plen || !same_name(pattern.substr(p, plen), name.substr(n, nlen))) return false;
+    p += plen;
+    n += nlen;
+  }
+  return n == name.size();
+}
+
+bool name_matches(std::string_view pattern, std::string_view name) {
+  const NameParts want = split_name(pattern);
+  const NameParts have = split_name(name);
+  return part_matches(want.base, have.base) && part_matches(want.ext, have.ext);
+}
+
+// Ordinary entries are always found; hidden, system and directory entries
+// only when each of their bits is in the mask.
+bool mask_admits(std::uint8_t attributes, std::uint8_t mask) {
+  constexpr std::uint8_t special = dos_attr::hidden | dos_attr::system | dos_attr::directory;
+  return (attributes & special & ~mask) == 0;
+}
+
+// Splits a search pattern into the folder part (with the drive) and the
+// last component; a 5Ch second byte does not separate.
+void split_pattern(const std::string& pattern, std::string& folder, std::string& name) {
+  std::size_t start = 0;
+  if (pattern.size() >= 2 && pattern[1] == ':') start = 2;
+  std::size_t last_separator = std::string::npos;
+  for (std::size_t pos = start; pos < pattern.size();) {
+    const std::size_t length = sjis::char_length(pattern, pos);
+    if (length == 1 && (pattern[pos] == '\\' || pattern[pos] == '/')) last_separator = pos;
+    pos += length;
+  }
+  if (last_separator == std::string::npos) {
+    folder = pattern.substr(0, start);
+    name = pattern.substr(start);
+  } else {
+    folder = pattern.substr(0, last_separator + 1);
+    name = pattern.substr(last_separator + 1);
+  }
+}
+
+}  // namespace
+
+int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const {
+  search.state = std::make_unique<DirSearch::State>();
+  found = FindEntry{};
+  if (pattern.size() > DOS_PATH_MAX) return dos_error::path_not_found;
+
+  std::string folder_path, name_pattern;
+  split_pattern(pattern, folder_path, name_pattern);
+  int error = dos_error::none;
+  std::optional<ResolvedPath> folder = resolve(folder_path, &error);
+  if (!folder) return error;
+  struct stat st {};
+  if (folder->is_device || stat(folder->host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return dos_error::path_not_found;
+  }
+  // Only the volume label was asked for, and the host has none.
+  if (mask == dos_attr::volume || name_pattern.empty()) return dos_error::file_not_found;
+
+  std::vector<FindEntry>& entries = search.state->entries;
+  const bool at_root = folder->dos_path.size() <= 3;
+  if (!at_root) {
+    for (const char* dots : {".", ".."}) {
+      if (name_matches(name_pattern, dots) && mask_admits(dos_attr::directory, mask)) {
+        entries.push_back(FindEntry{dots, dos_attr::directory, 0});
+      }
+    }
+  }
+  const DriveEntry* drive = drives_.find(folder->drive);
+  const std::string root = drive != nullptr ? real_root(*drive) : folder->host_path;
+  for (const HostName& name : list_folder(folder->host_path)) {
+    if (!name_matches(name_pattern, name.dos)) continue;
+    const std::string host = host_join(folder->host_path, name.host);
+    struct stat link {};
+    if (lstat(host.c_str(), &link) != 0) continue;
+    if (S_ISLNK(link.st_mode)) {
+      // Links that lead outside the drive, or nowhere, are not shown.
+      std::optional<std::string> target = real_path(host);
+      if (!target || !host_within(root, *target)) continue;
+    }
+    std::uint32_t size = 0;
+    std::optional<std::uint8_t> attributes = attributes_of_host(host, &size);
+    if (!attributes || !mask_admits(*attributes, mask)) continue;
+    entries.push_back(FindEntry{name.dos, *attributes, size});
+  }
+  if (entries.empty()) return dos_error::file_not_found;
+  return find_next(search, found);
+}
+
+int Dos::find_next(DirSearch& search, FindEntry& found) const {
+  if (!search.state || search.state->next >= search.state->entries.size()) return dos_error::no_more_files;
+  found = search.state->entries[search.state->next++];
+  return dos_error::none;
+}
+
+}  // namespace zolt

@@ -1,0 +1,240 @@
+// Shift-JIS helpers and the conversions between Shift-JIS (CP932) and UTF-8.
+#include "platform/sjis.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zolt::sjis {
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool all_ascii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Length of the valid UTF-8 sequence at pos, or 0 when the bytes there are
+// not valid UTF-8 (overlong forms, surrogates and values above U+10FFFF
+// count as invalid).
+std::size_t utf8_sequence_length(std::string_view s, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = byte(pos);
+  if (c < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (pos + length > s.size()) return 0;
+  if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t length = utf8_sequence_length(s, pos);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+// One iconv conversion descriptor, closed on every way out.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of in as it can, appending to out. Returns 0 when all
+  // of it was converted, else errno (EILSEQ or EINVAL) with in advanced to
+  // the offending bytes.
+  int convert(std::string_view& in, std::string& out) {
+    char buffer[256];
+    while (!in.empty()) {
+      char* src = const_cast<char*>(in.data());
+      std::size_t src_left = in.size();
+      char* dst = buffer;
+      std::size_t dst_left = sizeof buffer;
+      const std::size_t result = iconv(cd_, &src, &src_left, &dst, &dst_left);
+      const int error = errno;
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      in.remove_prefix(in.size() - src_left);
+      if (result != static_cast<std::size_t>(-1)) continue;
+      if (error == E2BIG) continue;
+      return error;
+    }
+    return 0;
+  }
+
+  void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+bool is_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::size_t char_length(std::string_view s, std::size_t pos) {
+  return (is_lead(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size()) ? 2 : 1;
+}
+
+bool is_trail_at(std::string_view s, std::size_t pos) {
+  std::size_t i = 0;
+  while (i < pos) {
+    const std::size_t length = char_length(s, i);
+    if (length == 2 && i + 1 == pos) return true;
+    i += length;
+  }
+  return false;
+}
+
+std::string trim(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    if (s[begin] == ' ') {
+      begin += 1;
+    } else if (begin + 1 < s.size() && static_cast<unsigned char>(s[begin]) == 0x81 && s[begin + 1] == 0x40) {
+      begin += 2;
+    } else {
+      break;
+    }
+  }
+  // Walk forwards so that the end of the last character that is not blank is
+  // known exactly (81h 40h could otherwise be the tail of another character).
+  std::size_t end = begin;
+  for (std::size_t pos = begin; pos < s.size();) {
+    const std::size_t length = char_length(s, pos);
+    const bool blank = (length == 1 && s[pos] == ' ') ||
+                       (length == 2 && static_cast<unsigned char>(s[pos]) == 0x81 && s[pos + 1] == 0x40);
+    pos += length;
+    if (!blank) end = pos;
+  }
+  return std::string(s.substr(begin, end - begin));
+}
+
+std::string cut(std::string_view s, std::size_t width) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t length = char_length(s, pos);
+    if (pos + length > width) break;
+    pos += length;
+  }
+  return std::string(s.substr(0, pos));
+}
+
+std::string pad(std::string_view s, std::size_t width) {
+  std::string out = cut(s, width);
+  out.append(width - out.size(), ' ');
+  return out;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (std::size_t pos = 0; pos < out.size();) {
+    const std::size_t length = char_length(out, pos);
+    if (length == 1 && out[pos] >= 'a' && out[pos] <= 'z') out[pos] = static_cast<char>(out[pos] - 'a' + 'A');
+    pos += length;
+  }
+  return out;
+}
+
+std::string to_utf8(std::string_view s) {
+  if (all_ascii(s)) return std::string(s);
+  std::string out;
+  Converter converter("UTF-8", "CP932");
+  if (!converter.ok()) {
+    // Without the converter only ASCII survives; every other byte is bad.
+    for (unsigned char c : s) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        out += kReplacement;
+      }
+    }
+    return out;
+  }
+  std::string_view rest = s;
+  while (converter.convert(rest, out) != 0) {
+    // One replacement per bad byte; the next byte starts afresh.
+    out += kReplacement;
+    rest.remove_prefix(1);
+    converter.reset();
+  }
+  return out;
+}
+
+std::optional<std::string> from_utf8(std::string_view s) {
+  if (all_ascii(s)) return std::string(s);
+  if (!valid_utf8(s)) return std::nullopt;
+  Converter converter("CP932", "UTF-8");
+  if (!converter.ok()) return std::nullopt;
+  std::string out;
+  std::string_view rest = s;
+  if (converter.convert(rest, out) != 0) return std::nullopt;
+  return out;
+}
+
+std::string from_utf8_lossy(std::string_view s) {
+  if (all_ascii(s)) return std::string(s);
+  std::string out;
+  Converter converter("CP932", "UTF-8");
+  if (!converter.ok()) {
+    for (unsigned char c : s) {
+      if (c < 0x80) out += static_cast<char>(c);
+    }
+    return out;
+  }
+  // Convert one valid UTF-8 character at a time, so that a character
+  // without a Shift-JIS form and a broken sequence are both dropped whole.
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t length = utf8_sequence_length(s, pos);
+    if (length == 0) {
+      pos += 1;
+      continue;
+    }
+    std::string_view one = s.substr(pos, length);
+    std::string piece;
+    if (converter.convert(one, piece) == 0) {
+      out += piece;
+    } else {
+      converter.reset();
+    }
+    pos += length;
+  }
+  return out;
+}
+
+std::string from_host(std::string_view s) {
+  if (auto converted = from_utf8(s)) return *converted;
+  return std::string(s);
+}
+
+}  // namespace zolt::sjis
