@@ -53,7 +53,8 @@ class ShownScreen final : public FrontEnd {
 class LaunchTest : public ::testing::Test {
  public:
   LaunchTest()
-      : root_(make_root()),
+      : saved_cwd_(fs::current_path()),
+        root_(make_root()),
         dos_(drive_map(root_)),
         front_(clock_),
         host_(dos_, front_, clock_, processes_),
@@ -67,6 +68,7 @@ class LaunchTest : public ::testing::Test {
   }
   ~LaunchTest() override {
     std::error_code ignored;
+    fs::current_path(saved_cwd_, ignored);   // the drive map moved it into drive C
     fs::remove_all(root_, ignored);
   }
 
@@ -107,6 +109,7 @@ class LaunchTest : public ::testing::Test {
   }
   bool exists(const std::string& relative) const { return fs::exists(root_ + "/" + relative); }
   void put_system_file(const std::string& name, bool system = true) {
+    fs::remove(root_ + "/" + name);   // a fresh file, without the attributes of the old one
     put(name, "");
     if (system) {
       ASSERT_EQ(dos_.set_attributes("C:\\" + name, dos_attr::system), 0);
@@ -124,6 +127,7 @@ class LaunchTest : public ::testing::Test {
   }
   std::vector<HeadlessFrontEnd::Tone> tones() const { return front_.inner.tones; }
 
+  fs::path saved_cwd_;
   std::string root_;
   Dos dos_;
   ManualClock clock_;
