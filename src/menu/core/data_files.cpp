@@ -70,7 +70,14 @@ bool is_separator(char c) {
 std::vector<std::string> parse_command_line(const std::string& raw) {
   std::size_t start = 0;
   while (start < raw.size() && raw[start] == ' ') ++start;
-  std::string line = " " + sjis::upper_ascii(std::string_view(raw).substr(start));
+  // Upper case for the letters a-z; the second byte of a double-byte
+  // character is never changed.
+  std::string line = " " + raw.substr(start);
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t n = char_len(line, i);
+    if (n == 1 && line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
+    i += n;
+  }
   line.push_back('\0');
 
   std::vector<std::string> words(MAX_WORDS + 1);
