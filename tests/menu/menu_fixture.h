@@ -7,6 +7,7 @@
 //   world.write_file("MENU/ZOLT_SYS.CFG", bytes);      // host side, under drive C
 //   world.set_command_line("C C:\\MENU");              // what the launcher passes
 //   world.push_key(zolt::KEY_RETURN);
+//   world.push_key_in(1.0, zolt::KEY_ESC);            // one second from now
 //   world.row_text(25), world.row_utf8(1), world.pixel(145, 118)
 //
 // Or derive a test from zolt::test::MenuTest, which holds one MenuWorld.
@@ -130,6 +131,11 @@ class MenuWorld {
   void push_key(const std::string& code, std::uint8_t key_state = 0) { front.push_key(code, key_state); }
   void push_keys(const std::vector<std::string>& codes) {
     for (const std::string& c : codes) front.push_key(c);
+  }
+  // A key that arrives seconds after the clock's present time (the main key
+  // loop discards keys typed ahead, so its keys come one after the other).
+  void push_key_in(double seconds, const std::string& code, std::uint8_t key_state = 0) {
+    front.push_key_at(clock.now().seconds_since_midnight() + seconds, code, key_state);
   }
   // Each character of a Shift-JIS text as one key.
   void push_text(const std::string& sjis_text) {
