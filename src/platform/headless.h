@@ -24,8 +24,9 @@ struct HeadlessStall : std::runtime_error {
 
 class HeadlessFrontEnd final : public FrontEnd {
  public:
-  // With a ManualClock, waiting advances it by the time waited; with any other
-  // clock, waiting returns at once.
+  // With a ManualClock, waiting advances it by the time waited (never beyond
+  // the next scripted key's due time); with any other clock, waiting returns
+  // at once, unless set_real_time is on.
   explicit HeadlessFrontEnd(Clock& clock);
 
   // -- script --------------------------------------------------------------

@@ -201,13 +201,6 @@ bool plot(std::vector<std::uint8_t>& page, long long x, long long y, std::uint8_
   return true;
 }
 
-// floor(a / b) for b > 0.
-long long floor_div(long long a, long long b) {
-  long long q = a / b;
-  if ((a % b != 0) && (a < 0)) --q;
-  return q;
-}
-
 }  // namespace
 
 // Bresenham's line from (x1, y1) to (x2, y2), both ends included. Step i
@@ -247,8 +240,10 @@ void Screen::line(int x1, int y1, int x2, int y2, int colour) {
     last = std::min(last, major0);
   }
   for (long long i = first; i <= last; ++i) {
-    // i * d_minor fits: both are below 2^32.
-    const long long offset = floor_div(2 * i * d_minor + n, 2 * n);
+    // Both i and d_minor may come near 2^32: the product needs 128 bits. The
+    // numerator is never negative, so the division is the floor.
+    const auto offset = static_cast<long long>((static_cast<__int128>(2) * i * d_minor + n) /
+                                               (static_cast<__int128>(2) * n));
     const long long major = major0 + s_major * i;
     const long long minor = minor0 + s_minor * offset;
     changed |= x_major ? plot(page, major, minor, c) : plot(page, minor, major, c);

@@ -163,3 +163,72 @@ TEST(HeadlessRealTime, WaitingSleepsAndAnExhaustedScriptEndsTheProgram) {
 
 }  // namespace
 }  // namespace zolt
+
+namespace zolt {
+namespace {
+
+// make_front_end reads the environment: each case sets what it needs and
+// puts it back.
+class FrontEndChoice : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zolt_keys_XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    keys_file_ = tmpl;
+  }
+  void TearDown() override {
+    unsetenv("ZOLT_DISPLAY");
+    unsetenv("ZOLT_KEYS");
+    unlink(keys_file_.c_str());
+  }
+  void write_keys(const char8_t* text) {
+    FILE* f = std::fopen(keys_file_.c_str(), "wb");
+    std::fputs(reinterpret_cast<const char*>(text), f);
+    std::fclose(f);
+    setenv("ZOLT_KEYS", keys_file_.c_str(), 1);
+  }
+  SystemClock clock_;
+  std::string keys_file_;
+};
+
+TEST_F(FrontEndChoice, NoneTakesItsKeysFromTheScriptOfZoltKeys) {
+  setenv("ZOLT_DISPLAY", "none", 1);
+  write_keys(u8"S-F1\nTEXT:☆\nLINE:はい\n");
+  auto front = make_front_end(clock_);
+  auto* headless = dynamic_cast<HeadlessFrontEnd*>(front.get());
+  ASSERT_NE(headless, nullptr);
+  EXPECT_EQ(headless->keys_left(), 2u);
+  auto key = front->take_key();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->code, F1);
+  EXPECT_EQ(key->state, key_state::shift);
+  EXPECT_EQ(front->take_key()->code, "☆");
+  EXPECT_EQ(front->console_read_line(), "はい");
+  EXPECT_EXIT(front->wait_input(10), testing::ExitedWithCode(3), "no more keys in ZOLT_KEYS");
+}
+
+TEST_F(FrontEndChoice, ABadScriptEndsTheProgramNamingTheLine) {
+  setenv("ZOLT_DISPLAY", "none", 1);
+  write_keys(u8"RETURN\nRETRUN\n");
+  EXPECT_EXIT(make_front_end(clock_), testing::ExitedWithCode(1), "line 2: unknown key \"RETRUN\"");
+  setenv("ZOLT_KEYS", "/no/such/keys", 1);
+  EXPECT_EXIT(make_front_end(clock_), testing::ExitedWithCode(1), "/no/such/keys");
+}
+
+TEST_F(FrontEndChoice, WindowAndUnknownValuesFallBackToTheDefault) {
+  for (const char* value : {"window", "vga"}) {
+    setenv("ZOLT_DISPLAY", value, 1);
+    testing::internal::CaptureStderr();
+    auto front = make_front_end(clock_);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(value), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
+    EXPECT_EQ(headless, !isatty(STDOUT_FILENO)) << value;
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -169,6 +169,9 @@ TEST(ScreenGraphics, DrawingIsClippedToThePlane) {
 
   s.line(INT_MIN, 399, INT_MAX, 399, 3);  // far-away ends, the whole bottom row
   EXPECT_EQ(count_pixels(s, 0, 3), GRAPHIC_WIDTH);
+  s.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 5);   // the diagonal y = x
+  EXPECT_EQ(count_pixels(s, 0, 5), GRAPHIC_HEIGHT);
+  for (int k = 0; k < GRAPHIC_HEIGHT; ++k) EXPECT_EQ(s.pixel(0, k, k), 5) << k;
 
   s.clear_page();
   s.rectangle(-10, -10, 650, 410, 4);     // every edge off the plane
