@@ -20,13 +20,19 @@ double steady_ms() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-// A Host over the headless front end and a manual clock, on a drive map of
-// one folder (nothing here touches it).
+std::string working_directory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "/";
+}
+
+// A Host over the headless front end and a manual clock. Drive C is the
+// working directory, so that making the Dos changes no directory (nothing
+// here touches the drive).
 struct HeadlessHost : testing::Test {
   ManualClock clock{DateTime{2024, 5, 1, 12, 0, 0, 0}};
   HeadlessFrontEnd front{clock};
   std::string error;
-  Dos dos{*DriveMap::parse("C=/tmp", "/", error)};
+  Dos dos{*DriveMap::parse("C=" + working_directory(), "/", error)};
   RecordingProcesses processes;
   Host host{dos, front, clock, processes};
 };
