@@ -1,0 +1,209 @@
+// DOS files: text lines, whole files, atomic replacement, records, and the
+// operations on names and folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "temp_drives.h"
+
+namespace zolt {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DosFiles : public testing::Test {
+ protected:
+  DosFiles() {
+    drives.map('C');
+    drives.map('A', "fd");
+  }
+  Dos& dos() { return drives.dos(); }
+  test::TempDrives drives;
+};
+
+TEST_F(DosFiles, ReadLinesTakesEveryLineEnd) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\nB\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},               // last line without an end
+      {"A\r\n\r\nB\r\n", {"A", "", "B"}},   // an empty line stays
+      {"A\r\nB\r\n\x1A" "C\r\n", {"A", "B"}},  // end-of-file mark
+      {"A\r\nB\x1A", {"A", "B"}},
+      {"\x1A" "A", {}},
+      {"", {}},
+      {"A\rB\r\n", {"A\rB"}},                // a lone CR is text
+      {"ソ\r\n表\\\r\n", {"ソ", "表\\"}},     // second bytes 5Ch pass through
+  };
+  Dos& d = dos();
+  for (const Case& c : cases) {
+    drives.write("C/T.TXT", c.bytes);
+    Lines lines{"stale"};
+    EXPECT_EQ(d.read_lines("C:\\T.TXT", lines), 0);
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+  }
+  Lines lines{"stale"};
+  EXPECT_EQ(d.read_lines("C:\\NONE.TXT", lines), dos_error::file_not_found);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(d.read_lines("C:\\NODIR\\NONE.TXT", lines), dos_error::path_not_found);
+  drives.make_folder("C/DIR");
+  EXPECT_EQ(d.read_lines("C:\\DIR", lines), dos_error::access_denied);
+}
+
+TEST_F(DosFiles, WrittenLinesEndInCrLf) {
+  Dos& d = dos();
+  EXPECT_EQ(d.write_lines("C:\\OUT.TXT", {"@ECHO OFF", "", "表示"}), 0);
+  EXPECT_EQ(drives.read("C/OUT.TXT"), "@ECHO OFF\r\n\r\n表示\r\n");
+  EXPECT_EQ(d.write_lines("c:\\out.txt", {"X"}), 0);  // overwrites the same file
+  EXPECT_EQ(drives.read("C/OUT.TXT"), "X\r\n");
+  EXPECT_EQ(d.append_lines("C:\\OUT.TXT", {"Y", "Z"}), 0);
+  EXPECT_EQ(drives.read("C/OUT.TXT"), "X\r\nY\r\nZ\r\n");
+  EXPECT_EQ(d.append_lines("C:\\NEW.TXT", {"N"}), 0);
+  EXPECT_EQ(drives.read("C/NEW.TXT"), "N\r\n");
+  EXPECT_EQ(d.write_lines("C:\\NODIR\\X.TXT", {"X"}), dos_error::path_not_found);
+  EXPECT_EQ(d.write_lines("NUL", {"gone"}), 0);
+  std::string bytes = "stale";
+  EXPECT_EQ(d.read_file("NUL", bytes), 0);
+  EXPECT_EQ(bytes, "");
+}
+
+TEST_F(DosFiles, ReplaceFileSwapsTheWholeFile) {
+  Dos& d = dos();
+  EXPECT_EQ(d.replace_file("C:\\DATA.CFG", "first"), 0);  // a new file
+  EXPECT_EQ(drives.read("C/DATA.CFG"), "first");
+  chmod(drives.host("C/DATA.CFG").c_str(), 0640);
+  const bool xattrs = setxattr(drives.host("C/DATA.CFG").c_str(), "user.DOSATTRIB", "0x2", 3, 0) == 0;
+
+  EXPECT_EQ(d.replace_file("c:\\data.cfg", "second"), 0);
+  EXPECT_EQ(drives.read("C/DATA.CFG"), "second");
+  struct stat st {};
+  ASSERT_EQ(stat(drives.host("C/DATA.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (xattrs) {
+    std::uint8_t attributes = 0;
+    EXPECT_EQ(d.get_attributes("C:\\DATA.CFG", attributes), 0);
+    EXPECT_EQ(attributes, dos_attr::hidden);
+  }
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives.folder('C')),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // A read-only file is not replaced.
+  chmod(drives.host("C/DATA.CFG").c_str(), 0444);
+  EXPECT_EQ(d.replace_file("C:\\DATA.CFG", "third"), dos_error::access_denied);
+  EXPECT_EQ(drives.read("C/DATA.CFG"), "second");
+}
+
+TEST_F(DosFiles, ReplaceFileInAReadOnlyFolderLeavesTheOldFile) {
+  drives.write("C/MENU/ZOLT_SYS.CFG", "old and whole\r\n");
+  Dos& d = dos();
+  chmod(drives.host("C/MENU").c_str(), 0555);
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  EXPECT_NE(d.replace_file("C:\\MENU\\ZOLT_SYS.CFG", "new"), 0);
+  EXPECT_EQ(drives.read("C/MENU/ZOLT_SYS.CFG"), "old and whole\r\n");
+  chmod(drives.host("C/MENU").c_str(), 0755);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives.host("C/MENU")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(DosFiles, ReadOnlyFilesRefuseEveryWrite) {
+  drives.write("C/RO.TXT", "keep");
+  chmod(drives.host("C/RO.TXT").c_str(), 0444);
+  Dos& d = dos();
+  EXPECT_EQ(d.write_file("C:\\RO.TXT", "x"), dos_error::access_denied);
+  EXPECT_EQ(d.write_lines("C:\\RO.TXT", {"x"}), dos_error::access_denied);
+  EXPECT_EQ(d.append_lines("C:\\RO.TXT", {"x"}), dos_error::access_denied);
+  EXPECT_EQ(d.write_record("C:\\RO.TXT", 0, "x"), dos_error::access_denied);
+  EXPECT_EQ(d.delete_file("C:\\RO.TXT"), dos_error::access_denied);
+  EXPECT_EQ(drives.read("C/RO.TXT"), "keep");
+  std::string bytes;
+  EXPECT_EQ(d.read_file("C:\\RO.TXT", bytes), 0);
+  EXPECT_EQ(bytes, "keep");
+}
+
+TEST_F(DosFiles, RecordsReadShortAndWriteBeyondTheEnd) {
+  drives.write("C/REC.DAT", "0123456789");
+  Dos& d = dos();
+  std::string out;
+  EXPECT_EQ(d.read_record("C:\\REC.DAT", 2, 3, out), 0);
+  EXPECT_EQ(out, "234");
+  EXPECT_EQ(d.read_record("C:\\REC.DAT", 8, 5, out), 0);
+  EXPECT_EQ(out, "89");
+  EXPECT_EQ(d.read_record("C:\\REC.DAT", 20, 5, out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(d.write_record("C:\\REC.DAT", 3, "ab"), 0);
+  EXPECT_EQ(drives.read("C/REC.DAT"), "012ab56789");
+  EXPECT_EQ(d.write_record("C:\\REC.DAT", 12, "Z"), 0);
+  EXPECT_EQ(drives.read("C/REC.DAT"), std::string("012ab56789\0\0Z", 13));
+  EXPECT_EQ(d.read_record("C:\\NONE.DAT", 0, 1, out), dos_error::file_not_found);
+}
+
+TEST_F(DosFiles, NamesAndFolders) {
+  drives.write("C/A.TXT", "a");
+  drives.write("C/B.TXT", "b");
+  drives.write("C/SUB/IN.TXT", "in");
+  Dos& d = dos();
+
+  // Renaming never overwrites, and stays on one drive.
+  EXPECT_EQ(d.rename_file("C:\\A.TXT", "C:\\B.TXT"), dos_error::access_denied);
+  EXPECT_EQ(drives.read("C/B.TXT"), "b");
+  EXPECT_EQ(d.rename_file("C:\\A.TXT", "A:\\A.TXT"), dos_error::access_denied);
+  EXPECT_EQ(d.rename_file("C:\\NONE.TXT", "C:\\X.TXT"), dos_error::file_not_found);
+  EXPECT_EQ(d.rename_file("c:\\a.txt", "C:\\SUB\\MOVED.TXT"), 0);
+  EXPECT_EQ(drives.read("C/SUB/MOVED.TXT"), "a");
+  EXPECT_EQ(d.rename_file("C:\\B.TXT", "C:\\b.txt"), 0);  // a new spelling of the same name
+  EXPECT_TRUE(drives.exists("C/b.txt"));
+  EXPECT_FALSE(drives.exists("C/B.TXT"));
+
+  EXPECT_EQ(d.delete_file("C:\\B.TXT"), 0);
+  EXPECT_FALSE(drives.exists("C/b.txt"));
+  EXPECT_EQ(d.delete_file("C:\\B.TXT"), dos_error::file_not_found);
+  EXPECT_EQ(d.delete_file("C:\\SUB"), dos_error::access_denied);
+
+  EXPECT_EQ(d.make_directory("C:\\NEW"), 0);
+  EXPECT_EQ(d.make_directory("C:\\new"), dos_error::access_denied);
+  EXPECT_EQ(d.make_directory("C:\\NONE\\NEW"), dos_error::path_not_found);
+  EXPECT_EQ(d.remove_directory("C:\\SUB"), dos_error::access_denied);  // not empty
+  EXPECT_EQ(d.remove_directory("C:\\"), dos_error::access_denied);
+  EXPECT_EQ(d.remove_directory("C:\\NONE"), dos_error::path_not_found);
+  EXPECT_EQ(d.change_directory("C:\\NEW"), 0);
+  EXPECT_EQ(d.remove_directory("C:\\NEW"), dos_error::access_denied);  // the current directory
+  EXPECT_EQ(d.change_directory("\\"), 0);
+  EXPECT_EQ(d.remove_directory("C:\\NEW"), 0);
+  EXPECT_FALSE(drives.exists("C/NEW"));
+}
+
+TEST_F(DosFiles, DrivesThatCannotBeWritten) {
+  test::TempDrives other;
+  other.map('C');
+  other.map('E', "", false);      // a fixed disk whose folder is missing
+  other.map('A', "fd", false);    // a floppy without a medium
+  other.map('B', "fd");
+  Dos& d = other.dos();
+  std::string bytes;
+  EXPECT_EQ(d.read_file("E:\\X.TXT", bytes), dos_error::file_not_found);
+  EXPECT_EQ(d.write_file("E:\\X.TXT", "x"), dos_error::path_not_found);
+  EXPECT_EQ(d.read_file("A:\\X.TXT", bytes), dos_error::not_ready);
+  EXPECT_EQ(d.write_file("A:\\X.TXT", "x"), dos_error::not_ready);
+  EXPECT_EQ(d.make_directory("A:\\D"), dos_error::not_ready);
+
+  chmod(other.folder('B').c_str(), 0555);
+  if (access(other.folder('B').c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes to read-only folders";
+  EXPECT_EQ(d.write_file("B:\\X.TXT", "x"), dos_error::write_protected);
+  EXPECT_EQ(d.replace_file("B:\\X.TXT", "x"), dos_error::write_protected);
+  EXPECT_EQ(d.make_directory("B:\\D"), dos_error::write_protected);
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,242 @@
+// DOS attributes and directory search.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/sjis.h"
+#include "temp_drives.h"
+
+namespace zolt {
+namespace {
+
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool user_xattrs_work(const std::string& folder) {
+  const std::string probe = folder + "/.xattr_probe";
+  std::ofstream(probe).put('x');
+  const bool ok = setxattr(probe.c_str(), "user.zolt_probe", "1", 1, 0) == 0;
+  std::filesystem::remove(probe);
+  return ok;
+}
+
+std::vector<std::string> all_names(const Dos& dos, const std::string& pattern, std::uint8_t mask) {
+  std::vector<std::string> names;
+  DirSearch search;
+  FindEntry found;
+  for (int result = dos.find_first(pattern, mask, search, found); result == 0; result = dos.find_next(search, found)) {
+    names.push_back(found.name);
+  }
+  return names;
+}
+
+class DosSearch : public testing::Test {
+ protected:
+  DosSearch() {
+    drives.map('C');
+    drives.map('A', "fd", false);
+    for (const char* name : {"ZOLT_SYS.CFG", "ZOLT_APL.CFG", "README", "a.b.c", "AUTOEXEC.BAT", "CONFIG.V62",
+                             "DOS/FORMAT.EXE"}) {
+      drives.write(std::string("C/") + name, "12345");
+    }
+    drives.write(utf8(u8"C/日本語.TXT"), "x");
+    drives.make_folder("C/EMPTY");
+  }
+  bool xattrs() { return user_xattrs_work(drives.folder('C')); }
+  test::TempDrives drives;
+};
+
+TEST_F(DosSearch, AttributesThroughDosattrib) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  drives.write("C/IO.SYS", "x");
+  Dos& dos = drives.dos();
+  std::uint8_t attributes = 0xFF;
+  EXPECT_EQ(dos.get_attributes("C:\\IO.SYS", attributes), 0);
+  EXPECT_EQ(attributes, 0);
+  EXPECT_EQ(dos.get_attributes("C:\\DOS", attributes), 0);
+  EXPECT_EQ(attributes, dos_attr::directory);
+
+  const std::uint8_t hsr = dos_attr::hidden | dos_attr::system | dos_attr::read_only;
+  EXPECT_EQ(dos.set_attributes("c:\\io.sys", hsr), 0);
+  EXPECT_EQ(dos.get_attributes("C:\\IO.SYS", attributes), 0);
+  EXPECT_EQ(attributes, hsr);
+  struct stat st {};
+  stat(drives.host("C/IO.SYS").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0222, 0u);  // read-only: no write permission
+  char value[32] = {};
+  const ssize_t length = getxattr(drives.host("C/IO.SYS").c_str(), "user.DOSATTRIB", value, sizeof value - 1);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::string(value, static_cast<std::size_t>(length)), "0x7");
+
+  // And back, although the file was read-only.
+  EXPECT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::archive), 0);
+  EXPECT_EQ(dos.get_attributes("C:\\IO.SYS", attributes), 0);
+  EXPECT_EQ(attributes, dos_attr::archive);
+  EXPECT_EQ(dos.set_attributes("C:\\IO.SYS", 0), 0);
+  EXPECT_EQ(dos.get_attributes("C:\\IO.SYS", attributes), 0);
+  EXPECT_EQ(attributes, 0);
+
+  // The forms other programs write: with a closing NUL, upper-case digits,
+  // or something that is no such text at all.
+  struct Stored {
+    std::string value;
+    std::uint8_t attributes;
+  };
+  const Stored stored[] = {
+      {std::string("0x26\0", 5), dos_attr::hidden | dos_attr::system | dos_attr::archive},
+      {"0X2", dos_attr::hidden},
+      {"0x10", 0},   // the directory bit of the text does not count
+      {"junk", 0},
+      {std::string("\0\0\3\0", 4), 0},
+  };
+  for (const Stored& s : stored) {
+    ASSERT_EQ(setxattr(drives.host("C/IO.SYS").c_str(), "user.DOSATTRIB", s.value.data(), s.value.size(), 0), 0);
+    EXPECT_EQ(dos.get_attributes("C:\\IO.SYS", attributes), 0);
+    EXPECT_EQ(attributes, s.attributes) << testing::PrintToString(s.value);
+  }
+
+  EXPECT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::volume), dos_error::access_denied);
+  EXPECT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::directory), dos_error::access_denied);
+  EXPECT_EQ(dos.set_attributes("C:\\DOS", dos_attr::directory | dos_attr::hidden), 0);
+  EXPECT_EQ(dos.get_attributes("C:\\DOS", attributes), 0);
+  EXPECT_EQ(attributes, dos_attr::directory | dos_attr::hidden);
+  EXPECT_EQ(dos.get_attributes("C:\\NONE", attributes), dos_error::file_not_found);
+  EXPECT_EQ(dos.set_attributes("C:\\NONE", 0), dos_error::file_not_found);
+}
+
+TEST_F(DosSearch, WildcardsAsOnDos) {
+  Dos& dos = drives.dos();
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"C:\\*.*", {"AUTOEXEC.BAT", "CONFIG.V62", "README", "ZOLT_APL.CFG", "ZOLT_SYS.CFG", "a.b.c", "日本語.TXT"}},
+      {"C:\\*.CFG", {"ZOLT_APL.CFG", "ZOLT_SYS.CFG"}},
+      {"c:\\zolt_???.cfg", {"ZOLT_APL.CFG", "ZOLT_SYS.CFG"}},
+      {"C:\\ZOLT_S*.*", {"ZOLT_SYS.CFG"}},
+      {"C:\\Z*X.CFG", {"ZOLT_APL.CFG", "ZOLT_SYS.CFG"}},  // "*" takes the rest of the name
+      {"C:\\*", {"README"}},                              // no extension
+      {"C:\\READ??", {"README"}},
+      {"C:\\READM??", {"README"}},                        // "?" also matches nothing at the end
+      {"C:\\?ONFIG.*", {"CONFIG.V62"}},
+      {"C:\\A.B.*", {"a.b.c"}},
+      {"C:\\*.C", {"a.b.c"}},
+      {"C:\\日本?.*", {"日本語.TXT"}},                   // "?" takes a double-byte character
+      {"C:\\ZOLT_SYS.CFG", {"ZOLT_SYS.CFG"}},
+      {"\\DOS\\*.EXE", {"FORMAT.EXE"}},
+      {"DOS\\*.*", {"FORMAT.EXE"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(all_names(dos, c.pattern, 0), c.names) << sjis::to_utf8(c.pattern);
+  }
+  DirSearch search;
+  FindEntry found;
+  EXPECT_EQ(dos.find_first("C:\\ZOLT_SYS.CFG", 0, search, found), 0);
+  EXPECT_EQ(found.size, 5u);
+  EXPECT_EQ(found.attributes, 0);
+  EXPECT_EQ(dos.find_next(search, found), dos_error::no_more_files);
+  EXPECT_EQ(dos.find_next(search, found), dos_error::no_more_files);
+  EXPECT_EQ(dos.find_first("C:\\*.XYZ", 0xFF, search, found), dos_error::file_not_found);
+  EXPECT_EQ(dos.find_first("C:\\NONE\\*.*", 0xFF, search, found), dos_error::path_not_found);
+  EXPECT_EQ(dos.find_first("C:\\README\\*.*", 0xFF, search, found), dos_error::path_not_found);
+  EXPECT_EQ(dos.find_first("Q:\\*.*", 0xFF, search, found), dos_error::invalid_drive);
+  EXPECT_EQ(dos.find_first("A:\\*.*", 0xFF, search, found), dos_error::not_ready);
+  EXPECT_EQ(dos.find_first("C:\\*.*", dos_attr::volume, search, found), dos_error::file_not_found);
+  DirSearch never_started;
+  EXPECT_EQ(dos.find_next(never_started, found), dos_error::no_more_files);
+}
+
+TEST_F(DosSearch, MaskDecidesHiddenSystemAndFolders) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  drives.write("C/IO.SYS", "x");
+  drives.write("C/HID.TXT", "x");
+  drives.write("C/RO.TXT", "x");
+  Dos& dos = drives.dos();
+  ASSERT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::hidden | dos_attr::system), 0);
+  ASSERT_EQ(dos.set_attributes("C:\\HID.TXT", dos_attr::hidden), 0);
+  ASSERT_EQ(dos.set_attributes("C:\\RO.TXT", dos_attr::read_only | dos_attr::archive), 0);
+  struct Case {
+    std::uint8_t mask;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {0, {"RO.TXT"}},                              // read-only and archive are ordinary
+      {dos_attr::hidden, {"HID.TXT", "RO.TXT"}},
+      {dos_attr::system, {"RO.TXT"}},
+      {dos_attr::hidden | dos_attr::system, {"HID.TXT", "IO.SYS", "RO.TXT"}},
+      {dos_attr::directory, {"DOS", "EMPTY", "RO.TXT"}},
+      {dos_attr::all, {"DOS", "EMPTY", "HID.TXT", "IO.SYS", "RO.TXT"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names = all_names(dos, "C:\\*.*", c.mask);
+    std::erase_if(names, [](const std::string& n) {
+      return n != "DOS" && n != "EMPTY" && n != "HID.TXT" && n != "IO.SYS" && n != "RO.TXT";
+    });
+    EXPECT_EQ(names, c.names) << int(c.mask);
+  }
+  DirSearch search;
+  FindEntry found;
+  ASSERT_EQ(dos.find_first("C:\\IO.SYS", dos_attr::all, search, found), 0);
+  EXPECT_EQ(found.attributes, dos_attr::hidden | dos_attr::system);
+}
+
+TEST_F(DosSearch, DotEntriesBelowTheRootOnly) {
+  Dos& dos = drives.dos();
+  EXPECT_EQ(all_names(dos, "C:\\*.*", dos_attr::directory), (std::vector<std::string>{
+      "AUTOEXEC.BAT", "CONFIG.V62", "DOS", "EMPTY", "README", "ZOLT_APL.CFG", "ZOLT_SYS.CFG", "a.b.c",
+      "日本語.TXT"}));
+  EXPECT_EQ(all_names(dos, "C:\\EMPTY\\*.*", dos_attr::all), (std::vector<std::string>{".", ".."}));
+  EXPECT_EQ(all_names(dos, "C:\\EMPTY\\*.*", 0), std::vector<std::string>{});
+  EXPECT_EQ(all_names(dos, "C:\\DOS\\*.*", dos_attr::all), (std::vector<std::string>{".", "..", "FORMAT.EXE"}));
+  DirSearch search;
+  FindEntry found;
+  ASSERT_EQ(dos.find_first("C:\\DOS\\*.*", dos_attr::directory, search, found), 0);
+  EXPECT_EQ(found.name, ".");
+  EXPECT_EQ(found.attributes, dos_attr::directory);
+}
+
+TEST_F(DosSearch, NestedSearchesKeepTheirOwnPlace) {
+  drives.write("C/DOS/SYS.COM", "x");
+  Dos& dos = drives.dos();
+  DirSearch outer, inner;
+  FindEntry a, b;
+  ASSERT_EQ(dos.find_first("C:\\*.CFG", 0, outer, a), 0);
+  EXPECT_EQ(a.name, "ZOLT_APL.CFG");
+  ASSERT_EQ(dos.find_first("C:\\DOS\\*.*", 0, inner, b), 0);
+  EXPECT_EQ(b.name, "FORMAT.EXE");
+  ASSERT_EQ(dos.find_next(outer, a), 0);
+  EXPECT_EQ(a.name, "ZOLT_SYS.CFG");
+  ASSERT_EQ(dos.find_next(inner, b), 0);
+  EXPECT_EQ(b.name, "SYS.COM");
+  EXPECT_EQ(dos.find_next(outer, a), dos_error::no_more_files);
+  EXPECT_EQ(dos.find_next(inner, b), dos_error::no_more_files);
+
+  // A search moved elsewhere goes on where it was.
+  DirSearch first;
+  ASSERT_EQ(dos.find_first("C:\\ZOLT_*.CFG", 0, first, a), 0);
+  DirSearch moved = std::move(first);
+  ASSERT_EQ(dos.find_next(moved, a), 0);
+  EXPECT_EQ(a.name, "ZOLT_SYS.CFG");
+}
+
+TEST_F(DosSearch, HostNamesDosCannotShowAreSkipped) {
+  drives.write("C/SKIP/\xFF\xFE.TXT", "x");        // not UTF-8
+  drives.write(utf8(u8"C/SKIP/\uD55C\uAD6D.TXT"), "x");     // no Shift-JIS form
+  drives.write(utf8(u8"C/SKIP/a\u00A5b"), "x");          // would read "a\b"
+  drives.write("C/SKIP/back\\slash", "x");
+  drives.write(utf8(u8"C/SKIP/表示.TXT"), "x");
+  std::filesystem::create_directory_symlink("/", drives.host("C/SKIP/ROOT"));
+  std::filesystem::create_symlink(drives.host(utf8(u8"C/SKIP/表示.TXT")), drives.host("C/SKIP/LINK.TXT"));
+  Dos& dos = drives.dos();
+  EXPECT_EQ(all_names(dos, "C:\\SKIP\\*.*", dos_attr::all),
+            (std::vector<std::string>{".", "..", "LINK.TXT", "表示.TXT"}));
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,102 @@
+// Shift-JIS helpers: double-byte boundaries, trimming and cutting, and the
+// conversions to and from UTF-8.
+#include "platform/sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zolt {
+namespace {
+
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// "ソ" is 83h 5Ch and "ポ" is 83h 7Ch: their second bytes are "\" and "|".
+TEST(Sjis, SecondBytes5ChAnd7ChAreNotSeparators) {
+  const std::string text = "Aソ\\ポ|";
+  ASSERT_EQ(text.size(), 7u);
+  EXPECT_FALSE(sjis::is_trail_at(text, 1));
+  EXPECT_TRUE(sjis::is_trail_at(text, 2));   // the 5Ch of ソ
+  EXPECT_FALSE(sjis::is_trail_at(text, 3));  // a real backslash
+  EXPECT_TRUE(sjis::is_trail_at(text, 5));   // the 7Ch of ポ
+  EXPECT_FALSE(sjis::is_trail_at(text, 6));  // a real bar
+  EXPECT_EQ(sjis::char_length(text, 1), 2u);
+  EXPECT_EQ(sjis::char_length(text, 3), 1u);
+  // A lead byte at the very end stands alone.
+  EXPECT_EQ(sjis::char_length("A\x88", 1), 1u);
+  // Walking from the start: 83h 83h is one character, so the 5Ch after it
+  // is a backslash, not a second byte.
+  EXPECT_FALSE(sjis::is_trail_at("\x83\x83\\", 2));
+}
+
+TEST(Sjis, CutNeverSplitsADoubleByteCharacter) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string cut;
+    std::string padded;
+  };
+  const Case cases[] = {
+      {"ABC", 2, "AB", "AB"},
+      {"A漢字", 2, "A", "A "},        // the cut would split 漢
+      {"A漢字", 3, "A漢", "A漢"},
+      {"漢字", 5, "漢字", "漢字 "},
+      {"ソソ", 3, "ソ", "ソ "},       // second byte 5Ch
+      {"", 3, "", "   "},
+      {"ABC", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sjis::cut(c.text, c.width), c.cut) << sjis::to_utf8(c.text) << " / " << c.width;
+    EXPECT_EQ(sjis::pad(c.text, c.width), c.padded) << sjis::to_utf8(c.text) << " / " << c.width;
+  }
+}
+
+TEST(Sjis, TrimRemovesHalfAndFullWidthBlanksOnly) {
+  EXPECT_EQ(sjis::trim("  　A B　 　"), "A B");
+  EXPECT_EQ(sjis::trim("\tA\t"), "\tA\t");
+  EXPECT_EQ(sjis::trim("　 　"), "");
+  // "求" is 8Bh 81h: with "@" (40h) after it the last bytes read 81h 40h,
+  // yet there is no full-width blank to trim.
+  const std::string tail = "  求@";
+  ASSERT_EQ(tail.substr(3), "\x81@");
+  EXPECT_EQ(sjis::trim(tail), "求@");
+}
+
+TEST(Sjis, UpperAsciiLeavesSecondBytesAlone) {
+  // "ヂ" is 83h 61h and "ホ" 83h 7Ah: second bytes that look like "a" and "z".
+  EXPECT_EQ(sjis::upper_ascii("aヂzホb"), "AヂZホB");
+  EXPECT_EQ(sjis::upper_ascii("ｱa"), "ｱA");  // half-width kana is one byte
+}
+
+TEST(Sjis, ToUtf8ReplacesEachBadByte) {
+  EXPECT_EQ(sjis::to_utf8("漢字 A\\"), utf8(u8"漢字 A\\"));
+  EXPECT_EQ(sjis::to_utf8("ｱｲ"), utf8(u8"ｱｲ"));
+  EXPECT_EQ(sjis::to_utf8("A\x80"
+                          "B"),
+            utf8(u8"A\uFFFDB"));
+  EXPECT_EQ(sjis::to_utf8("A\x88"), utf8(u8"A\uFFFD"));  // lead byte at the end
+  EXPECT_EQ(sjis::to_utf8("\x88 B"), utf8(u8"\uFFFD B"));  // bad second byte: only the lead is bad
+  EXPECT_EQ(sjis::to_utf8("\xFD\xFE"), utf8(u8"\uFFFD\uFFFD"));
+}
+
+TEST(Sjis, FromUtf8RefusesWhatHasNoShiftJisForm) {
+  EXPECT_EQ(sjis::from_utf8(utf8(u8"☆ＺＯＬＴの終了確認")), std::optional<std::string>("☆ＺＯＬＴの終了確認"));
+  EXPECT_EQ(sjis::from_utf8("plain"), std::optional<std::string>("plain"));
+  EXPECT_EQ(sjis::from_utf8(utf8(u8"a\U0001F600")), std::nullopt);
+  EXPECT_EQ(sjis::from_utf8(utf8(u8"\uD55C")), std::nullopt);
+  EXPECT_EQ(sjis::from_utf8("a\xC3"), std::nullopt);        // cut sequence
+  EXPECT_EQ(sjis::from_utf8("\xC0\xAF"), std::nullopt);     // overlong "/"
+  EXPECT_EQ(sjis::from_utf8("\xED\xA0\x80"), std::nullopt); // surrogate
+}
+
+TEST(Sjis, LossyAndHostConversions) {
+  EXPECT_EQ(sjis::from_utf8_lossy(utf8(u8"a\U0001F600漢") + "\xFF" + "b"), "a漢b");
+  EXPECT_EQ(sjis::from_utf8_lossy(utf8(u8"\uD55C\uAE00")), "");
+  // From the host: UTF-8 is converted, Shift-JIS bytes are kept as they are.
+  EXPECT_EQ(sjis::from_host(utf8(u8"日本語")), "日本語");
+  EXPECT_EQ(sjis::from_host("日本語"), "日本語");
+  EXPECT_EQ(sjis::from_host(utf8(u8"\U0001F600")), utf8(u8"\U0001F600"));
+}
+
+}  // namespace
+}  // namespace zolt
