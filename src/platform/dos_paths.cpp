@@ -186,6 +186,18 @@ std::optional<std::string> device_of(const std::string& component) {
   return std::nullopt;
 }
 
+bool makeable_name(const std::string& component) {
+  for (std::size_t pos = 0; pos < component.size();) {
+    const std::size_t length = sjis::char_length(component, pos);
+    if (length == 1) {
+      const unsigned char c = static_cast<unsigned char>(component[pos]);
+      if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
 // The entry of host_folder that a DOS component names: an exact match of the
 // Shift-JIS form wins, else the first (in Shift-JIS order) that matches
 // without regard to ASCII case.
@@ -353,9 +365,10 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
     if (!found) {
       if (!last) return fail(dos_error::path_not_found);
       // A name that does not exist yet is kept as given; it must be one the
-      // host can hold and DOS can see again.
+      // host can hold and DOS can see again, and wildcards or control
+      // characters make no name.
       std::optional<std::string> utf8 = strict_utf8(component);
-      if (!utf8 || !dos_name_of(*utf8)) return fail(dos_error::path_not_found);
+      if (!utf8 || !dos_name_of(*utf8) || !makeable_name(component)) return fail(dos_error::path_not_found);
       out.dos_path += component;
       out.host_path = host_join(out.host_path, *utf8);
       break;

@@ -8,8 +8,12 @@
 
 namespace zolt {
 
+// The first character names the drive only when it is a drive letter: a
+// letter alone or followed by ":". A relative path such as "MENU\ZOLT_SYS.CFG"
+// lies on the current drive; taking its "M" for drive M would test another
+// drive (or none) and call existing files missing.
 int drive_number_of(const Dos& dos, const std::string& path) {
-  if (!path.empty()) {
+  if (!path.empty() && (path.size() == 1 || path[1] == ':')) {
     char first = path[0];
     if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
     if (first >= 'A' && first <= 'Z') return first - 'A';
