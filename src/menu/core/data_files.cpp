@@ -27,8 +27,9 @@
 //   pressed, the row is then restored, and save_tables returns non-zero.
 // - No command-line word: the settings directory is "\" (the root of the
 //   current drive) and the hand-over drive is the current drive.
-// - Saving writes a carriage return, line feed or end-of-file mark (1Ah)
-//   inside a text value as a blank, so the file always keeps its 37 lines.
+// - Saving writes a line feed or an end-of-file mark (1Ah) inside a text
+//   value as a blank, so the file always keeps its 37 lines (neither can come
+//   from a loaded file; a lone carriage return is kept and reads back).
 #include "menu/core/data_files.h"
 
 #include <algorithm>
@@ -245,7 +246,7 @@ std::string settings_file_bytes(Settings settings) {
     if (line.text) {
       std::string value = sjis::cut(*line.text, line.width);
       for (char& c : value) {
-        if (c == '\r' || c == '\n' || c == '\x1a') c = ' ';
+        if (c == '\n' || c == '\x1a') c = ' ';
       }
       out += value;
     } else {
