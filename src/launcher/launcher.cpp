@@ -1,0 +1,160 @@
+#include "launcher/launcher.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/sjis.h"
+
+namespace zolt {
+
+namespace {
+
+// The launcher's two texts.
+constexpr const char* CANNOT_RUN = "[%s]を実行できません。";
+constexpr const char* SIZE_DIFFERS = "ファイルサイズが違います。ウイルスに感染している可能性があります。";
+// A hand-over batch that cannot be deleted would be run again after every
+// later menu exit, so the loop stops there instead.
+constexpr const char* CANNOT_DELETE = "[%s]を削除できません。";
+
+std::string with_path(const char* text, const std::string& path) {
+  std::string t = text;
+  std::size_t at = t.find("%s");
+  if (at != std::string::npos) t.replace(at, 2, path);
+  return t;
+}
+
+bool same_name_ignoring_case(const std::string& a, const std::string& b) {
+  return sjis::upper_ascii(a) == sjis::upper_ascii(b);
+}
+
+// "Look up a file": ordinary files only (read-only and archive count as
+// ordinary; hidden, system, folders and volume labels do not).
+bool ordinary_file_exists(const Dos& dos, const std::string& path) {
+  DirSearch search;
+  FindEntry entry;
+  return dos.find_first(path, 0, search, entry) == dos_error::none;
+}
+
+struct Location {
+  int drive = 0;
+  std::string saved;   // "D:\WORK"
+};
+
+void restore(Dos& dos, const Location& where) {
+  dos.set_current_drive(where.drive);
+  dos.change_directory(where.saved);
+}
+
+std::string hand_over_name(const char* templ, char letter) {
+  std::string name = templ;
+  name[0] = letter;
+  return name;
+}
+
+}  // namespace
+
+std::optional<MenuProgram> find_menu_program(const std::string& folder) {
+  std::optional<std::string> chosen;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == MENU_PROGRAM_NAME) {
+        chosen = name;
+        break;
+      }
+      if (!chosen && same_name_ignoring_case(name, MENU_PROGRAM_NAME)) chosen = name;
+    }
+    ::closedir(dir);
+  }
+  if (!chosen) return std::nullopt;
+  std::string path = folder + "/" + *chosen;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return MenuProgram{path, static_cast<std::uint64_t>(st.st_size)};
+}
+
+std::optional<std::string> user_argument(const Dos& dos, const std::vector<std::string>& args) {
+  if (!args.empty()) return args[0];
+  // "SET ZOLT=" removes a variable on DOS, so an empty value counts as unset.
+  auto value = dos.get_env("ZOLT");
+  if (value && !value->empty()) return value;
+  return std::nullopt;
+}
+
+int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
+                 const LauncherSetup& setup) {
+  // Start: the menu program lies in the launcher's own folder. It is shown
+  // by its DOS path when that folder is on a mapped drive, else by its host
+  // path.
+  const std::string folder = std::filesystem::path(setup.own_path).parent_path().string();
+  std::string shown_path;
+  if (auto dos_folder = dos.dos_path_of_host(folder)) {
+    shown_path = *dos_folder;
+    if (shown_path.empty() || shown_path.back() != '\\') shown_path += '\\';
+    shown_path += MENU_PROGRAM_NAME;
+  } else {
+    shown_path = sjis::from_host(folder + "/" + MENU_PROGRAM_NAME);
+  }
+  const std::optional<std::string> argument = user_argument(dos, setup.args);
+
+  for (;;) {
+    // 1-2. The hand-over drive, the saved location and the hand-over names.
+    Location here;
+    here.drive = dos.current_drive();
+    const char letter = static_cast<char>('A' + here.drive);
+    here.saved = std::string(1, letter) + ":\\" + dos.current_directory(here.drive);
+    const std::string batch = hand_over_name(BATCH_TEMPLATE, letter);
+    const std::string device_list = hand_over_name(DEVICE_LIST_TEMPLATE, letter);
+
+    // 3. The menu program must exist.
+    auto menu = find_menu_program(folder);
+    if (!menu) {
+      console.write(with_path(CANNOT_RUN, shown_path) + "\r\n");
+      return 1;
+    }
+    // 4. The size check against the build that came with this launcher.
+    if (setup.expected_menu_size && menu->size != *setup.expected_menu_size) {
+      console.write(std::string(SIZE_DIFFERS) + "\r\n");
+      console.wait_key();
+    }
+    // 5. Screen preparation: the PC-98 switches the graphics to 640x400 in
+    // 16 colours and the console to 25 lines here. The host has no such
+    // modes to switch: the menu program takes the terminal (or its window)
+    // into its own full screen when it starts and gives it back when it
+    // ends, so the launcher leaves the terminal as it is.
+
+    // 6. The menu program, with the drive letter and the user argument.
+    std::vector<std::string> menu_args{std::string(1, letter)};
+    if (argument) menu_args.push_back(*argument);
+    processes.run_program(menu->host_path, menu_args);
+
+    // 7. No batch: the loop ends where it began.
+    if (!ordinary_file_exists(dos, batch)) {
+      restore(dos, here);
+      return 0;
+    }
+    // 8-9. The batch runs from the saved location.
+    restore(dos, here);
+    processes.run_command_line(batch);
+    // 10. Drivers loaded for the batch are unloaded.
+    if (ordinary_file_exists(dos, device_list)) {
+      if (auto deldrv = dos.find_program("DELDRV.EXE")) processes.run_program(*deldrv, {});
+      dos.delete_file(device_list);
+    }
+    // 11. The batch goes.
+    if (dos.delete_file(batch) != dos_error::none) {
+      std::uint8_t attributes = 0;
+      if (dos.get_attributes(batch, attributes) == dos_error::none) {
+        restore(dos, here);
+        console.write(with_path(CANNOT_DELETE, batch) + "\r\n");
+        return 1;
+      }
+    }
+    // 12. Back to the saved location for the next cycle.
+    restore(dos, here);
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,163 @@
+#include "tools/attrib.h"
+
+#include "platform/sjis.h"
+#include "tools/console_io.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr std::uint8_t CHANGEABLE =
+    dos_attr::read_only | dos_attr::hidden | dos_attr::system | dos_attr::archive;
+
+std::uint8_t attribute_bit(char letter) {
+  switch (letter) {
+    case 'R': case 'r': return dos_attr::read_only;
+    case 'A': case 'a': return dos_attr::archive;
+    case 'S': case 's': return dos_attr::system;
+    case 'H': case 'h': return dos_attr::hidden;
+    default: return 0;
+  }
+}
+
+std::string join_path(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
+// The position of the last "\" that is not a second byte.
+std::size_t last_separator(const std::string& s) {
+  std::size_t found = std::string::npos;
+  for (std::size_t i = 0; i < s.size(); i += sjis::char_length(s, i)) {
+    if (s[i] == '\\') found = i;
+  }
+  return found;
+}
+
+struct Walk {
+  Dos& dos;
+  const AttribRequest& request;
+  int out_fd;
+  int err_fd;
+  int found = 0;
+  bool failed = false;
+
+  // folder: canonical DOS folder ("C:\" or "C:\DIR"); name: the name part
+  // with wildcards.
+  void visit(const std::string& folder, const std::string& name) {
+    DirSearch search;
+    FindEntry entry;
+    const std::uint8_t mask = dos_attr::hidden | dos_attr::system;
+    for (int r = dos.find_first(join_path(folder, name), mask, search, entry); r == dos_error::none;
+         r = dos.find_next(search, entry)) {
+      if ((entry.attributes & dos_attr::directory) != 0) continue;
+      ++found;
+      const std::string path = join_path(folder, entry.name);
+      if (request.set == 0 && request.clear == 0) {
+        console_write(out_fd, attrib_line(entry.attributes, path) + "\r\n");
+        continue;
+      }
+      std::uint8_t now = static_cast<std::uint8_t>(
+          ((entry.attributes & ~request.clear) | request.set) & CHANGEABLE);
+      if (dos.set_attributes(path, now) != dos_error::none) {
+        console_write(err_fd, "Access denied - " + path + "\r\n");
+        failed = true;
+      }
+    }
+    if (!request.recurse) return;
+    DirSearch folders;
+    const std::uint8_t folder_mask = dos_attr::directory | dos_attr::hidden | dos_attr::system;
+    for (int r = dos.find_first(join_path(folder, "*.*"), folder_mask, folders, entry);
+         r == dos_error::none; r = dos.find_next(folders, entry)) {
+      if ((entry.attributes & dos_attr::directory) == 0 || entry.name == "." || entry.name == "..")
+        continue;
+      visit(join_path(folder, entry.name), name);
+    }
+  }
+};
+
+}  // namespace
+
+bool parse_attrib_arguments(const std::vector<std::string>& args, AttribRequest& request,
+                            std::string& error) {
+  request = AttribRequest{};
+  for (const std::string& a : args) {
+    if (a.empty()) continue;
+    if ((a[0] == '+' || a[0] == '-') && a.size() == 2 && attribute_bit(a[1]) != 0) {
+      std::uint8_t bit = attribute_bit(a[1]);
+      if (((a[0] == '+' ? request.clear : request.set) & bit) != 0) {
+        error = "Invalid parameter - " + a;
+        return false;
+      }
+      (a[0] == '+' ? request.set : request.clear) |= bit;
+    } else if (a[0] == '+' || a[0] == '-') {
+      error = "Invalid parameter - " + a;
+      return false;
+    } else if (a[0] == '/') {
+      if (sjis::upper_ascii(a) != "/S") {
+        error = "Invalid switch - " + a;
+        return false;
+      }
+      request.recurse = true;
+    } else if (!request.pattern.empty()) {
+      error = "Too many parameters - " + a;
+      return false;
+    } else {
+      request.pattern = a;
+    }
+  }
+  return true;
+}
+
+std::string attrib_line(std::uint8_t attributes, const std::string& dos_path) {
+  std::string line;
+  line += (attributes & dos_attr::archive) ? 'A' : ' ';
+  line += "  ";
+  line += (attributes & dos_attr::system) ? 'S' : ' ';
+  line += (attributes & dos_attr::hidden) ? 'H' : ' ';
+  line += (attributes & dos_attr::read_only) ? 'R' : ' ';
+  line += "     ";
+  return line + dos_path;
+}
+
+int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
+  std::string pattern = request.pattern.empty() ? std::string("*.*") : request.pattern;
+  std::uint8_t attributes = 0;
+  if (pattern.find_first_of("*?") == std::string::npos &&
+      dos.get_attributes(pattern, attributes) == dos_error::none &&
+      (attributes & dos_attr::directory) != 0) {
+    pattern = join_path(pattern, "*.*");
+  } else if (pattern.back() == '\\' || pattern.back() == ':') {
+    pattern += "*.*";
+  }
+  int error = 0;
+  auto resolved = dos.resolve(pattern, &error);
+  if (!resolved) {
+    if (error == dos_error::not_ready) {
+      char letter = pattern.size() >= 2 && pattern[1] == ':' ? pattern[0]
+                                                             : static_cast<char>('A' + dos.current_drive());
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      console_write(err_fd, std::string("Not ready reading drive ") + letter + "\r\n");
+    } else if (error == dos_error::invalid_drive) {
+      console_write(err_fd, "Invalid drive specification\r\n");
+    } else {
+      console_write(err_fd, "Path not found - " + pattern + "\r\n");
+    }
+    return 1;
+  }
+  const std::string& full = resolved->dos_path;
+  std::size_t cut = last_separator(full);
+  std::string folder = cut == std::string::npos ? full : full.substr(0, cut == 2 ? 3 : cut);
+  std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
+
+  Walk walk{dos, request, out_fd, err_fd};
+  walk.visit(folder, name);
+  if (walk.found == 0) {
+    console_write(err_fd, "File not found - " + (request.pattern.empty() ? pattern : request.pattern) +
+                              "\r\n");
+    return 1;
+  }
+  return walk.failed ? 2 : 0;
+}
+
+}  // namespace zolt

@@ -1,0 +1,473 @@
+#include "tools/command_interpreter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/sjis.h"
+#include "tools/command_internal.h"
+#include "tools/console_io.h"
+
+namespace zolt {
+
+namespace {
+
+// Commands of the interpreter itself. IF, REM and CALL are taken apart in
+// execute; the others run in run_internal.
+const char* const INTERNAL[] = {"ECHO", "CD",    "CHDIR", "SET",  "PATH", "GOTO", "SHIFT",
+                                "TYPE", "DIR",   "CLS",   "PAUSE", "EXIT", "REM",  "IF",
+                                "CALL"};
+
+bool is_internal(const std::string& upper) {
+  for (const char* name : INTERNAL) {
+    if (upper == name) return true;
+  }
+  return false;
+}
+
+// A character that may follow an internal command's name without a blank,
+// as in "CD..", "CD\", "ECHO.", "DIR/W".
+bool name_delimiter(char c) { return std::strchr(" \t.\\/,;=+", c) != nullptr; }
+
+bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool ends_with_bat(const std::string& path) {
+  if (path.size() < 4) return false;
+  return upper_word(path.substr(path.size() - 4)) == ".BAT";
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+std::string folder_of(const std::string& host_path) {
+  return std::filesystem::path(host_path).parent_path().string();
+}
+
+// Whether the DOS text contains a backslash that is not the second byte of a
+// double-byte character.
+bool has_separator(const std::string& s) {
+  for (std::size_t i = 0; i < s.size(); i += sjis::char_length(s, i)) {
+    if (s[i] == '\\') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string upper_word(const std::string& s) { return sjis::upper_ascii(s); }
+
+void split_arguments(const std::string& text, std::vector<std::string>& raw,
+                     std::vector<std::string>& cooked) {
+  raw.clear();
+  cooked.clear();
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i >= n) break;
+    bool quoted = false;
+    std::string r, c;
+    while (i < n && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+      if (text[i] == '"') {
+        quoted = !quoted;
+        r.push_back('"');
+      } else {
+        r.push_back(text[i]);
+        c.push_back(text[i]);
+      }
+      ++i;
+    }
+    raw.push_back(r);
+    cooked.push_back(c);
+  }
+}
+
+std::string translate_argument(const Dos& dos, const std::string& arg) {
+  const std::string as_text = sjis::to_utf8(arg);
+  if (arg.empty() || arg[0] == '-' || arg[0] == '/') return as_text;
+  if (arg.find_first_of("*?") != std::string::npos) return as_text;
+  const bool written_as_path =
+      (arg.size() >= 2 && ascii_letter(arg[0]) && arg[1] == ':') || has_separator(arg);
+  int error = 0;
+  auto resolved = dos.resolve(arg, &error);
+  if (!resolved || resolved->is_device || resolved->host_path.empty()) return as_text;
+  struct stat st {};
+  if (::stat(resolved->host_path.c_str(), &st) == 0) return resolved->host_path;
+  if (written_as_path) {
+    std::string folder = folder_of(resolved->host_path);
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return resolved->host_path;
+  }
+  return as_text;
+}
+
+CommandInterpreter::CommandInterpreter(Dos& dos, SpawnIo io)
+    : dos_(dos), io_(io), own_folder_(own_program_folder()) {}
+
+void CommandInterpreter::say(const std::string& sjis) const {
+  console_write(io_.err, sjis + "\r\n");
+}
+
+void CommandInterpreter::out(int fd, const std::string& sjis) const { console_write(fd, sjis); }
+
+std::string CommandInterpreter::current_location() const {
+  int drive = dos_.current_drive();
+  std::string loc(1, static_cast<char>('A' + drive));
+  loc += ":\\";
+  loc += dos_.current_directory(drive);
+  return loc;
+}
+
+std::string CommandInterpreter::prompt() const { return current_location() + ">"; }
+
+int CommandInterpreter::run_line(const std::string& line) {
+  const bool top = depth_ == 0;
+  int status = execute(Text::all_typed(line), nullptr, false);
+  if (top) echo_on_ = true;   // the prompt always echoes again
+  return status;
+}
+
+int CommandInterpreter::interactive() {
+  std::string line;
+  for (;;) {
+    out(io_.out, "\r\n" + prompt());
+    if (!console_read_line(io_.in, line)) {
+      out(io_.out, "\r\n");
+      break;
+    }
+    run_line(line);
+    if (exit_) break;
+  }
+  return 0;
+}
+
+int CommandInterpreter::execute(Text line, BatchFrame* frame, bool called) {
+  std::size_t pos = 0;
+  while (line.blank(pos) || line.is(pos, '@')) ++pos;
+  if (pos >= line.size()) return 0;
+  if (line.is(pos, ':')) return 0;   // a label
+
+  // The command word: a run of letters names a command of the interpreter
+  // when a blank, the end or a delimiter follows it.
+  std::size_t letters = pos;
+  while (letters < line.size() && ascii_letter(line.s[letters])) ++letters;
+  const std::string name = upper_word(line.s.substr(pos, letters - pos));
+  const bool at_end = letters >= line.size();
+  const char next = at_end ? ' ' : line.s[letters];
+
+  if (name.size() == 1 && next == ':' && !called) {
+    std::size_t after = letters + 1;
+    if (after >= line.size() || line.blank(after)) return cmd_drive(name);
+  }
+  if (!name.empty() && is_internal(name) && (at_end || name_delimiter(next))) {
+    if (name == "REM") return 0;
+    Text tail = line.sub(letters);
+    if (name == "IF") {
+      if (!at_end && !line.blank(letters)) {
+        say("Syntax error");
+        return 1;
+      }
+      return execute_if(tail, frame);
+    }
+    if (name == "CALL") return execute(tail, frame, true);
+    return run_command(name, tail, frame, called, true);
+  }
+
+  // A program: the word runs to a blank or a redirection; quotes group.
+  std::size_t end = pos;
+  bool quoted = false;
+  std::string word;
+  while (end < line.size()) {
+    if (line.is(end, '"')) {
+      quoted = !quoted;
+      ++end;
+      continue;
+    }
+    if (!quoted && (line.blank(end) || line.is(end, '>') || line.is(end, '<'))) break;
+    word.push_back(line.s[end]);
+    ++end;
+  }
+  return run_command(word, line.sub(end), frame, called, false);
+}
+
+int CommandInterpreter::execute_if(Text rest, BatchFrame* frame) {
+  std::size_t pos = 0;
+  auto skip_blanks = [&] {
+    while (rest.blank(pos)) ++pos;
+  };
+  // Reads an operand that ends at a typed blank (expanded blanks belong to
+  // it); typed quotes group and are dropped when strip_quotes is set.
+  auto operand = [&](bool strip_quotes) {
+    std::string value;
+    bool quoted = false;
+    while (pos < rest.size()) {
+      if (rest.is(pos, '"')) {
+        quoted = !quoted;
+        if (!strip_quotes) value.push_back('"');
+        ++pos;
+        continue;
+      }
+      if (!quoted && rest.typed_blank(pos)) break;
+      value.push_back(rest.s[pos]);
+      ++pos;
+    }
+    return value;
+  };
+  auto keyword = [&](const char* word) {
+    std::size_t len = std::strlen(word);
+    if (pos + len > rest.size()) return false;
+    for (std::size_t i = 0; i < len; ++i) {
+      if (!rest.typed[pos + i]) return false;
+    }
+    if (upper_word(rest.s.substr(pos, len)) != word) return false;
+    if (pos + len < rest.size() && !rest.typed_blank(pos + len)) return false;
+    pos += len;
+    return true;
+  };
+
+  skip_blanks();
+  bool negate = false;
+  if (keyword("NOT")) {
+    negate = true;
+    skip_blanks();
+  }
+  bool condition = false;
+  if (keyword("EXIST")) {
+    skip_blanks();
+    std::string path = operand(true);
+    if (path.empty()) {
+      say("Syntax error");
+      return 1;
+    }
+    condition = path_exists(path);
+  } else if (keyword("ERRORLEVEL")) {
+    skip_blanks();
+    std::string number = operand(true);
+    if (number.empty() || number.size() > 5 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+      say("Syntax error");
+      return 1;
+    }
+    condition = errorlevel_ >= std::stoi(number);
+  } else {
+    // string1==string2: the left side runs to the typed "==".
+    std::string left;
+    bool quoted = false;
+    while (pos < rest.size()) {
+      if (rest.is(pos, '"')) quoted = !quoted;
+      if (!quoted && rest.is(pos, '=') && rest.is(pos + 1, '=')) break;
+      left.push_back(rest.s[pos]);
+      ++pos;
+    }
+    if (pos >= rest.size()) {
+      say("Syntax error");
+      return 1;
+    }
+    while (!left.empty() && (left.back() == ' ' || left.back() == '\t')) left.pop_back();
+    while (rest.is(pos, '=')) ++pos;
+    skip_blanks();
+    std::string right = operand(false);
+    condition = left == right;
+  }
+  skip_blanks();
+  if (pos >= rest.size()) {
+    say("Syntax error");
+    return 1;
+  }
+  if (condition != negate) return execute(rest.sub(pos), frame, false);
+  return 0;
+}
+
+bool CommandInterpreter::path_exists(const std::string& path) const {
+  int error = 0;
+  auto resolved = dos_.resolve(path, &error);
+  if (!resolved) return false;
+  if (resolved->is_device) return true;   // "DIR\NUL": the folder exists
+  DirSearch search;
+  FindEntry found;
+  return dos_.find_first(path, dos_attr::hidden | dos_attr::system, search, found) == 0;
+}
+
+int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFrame* frame,
+                                    bool called, bool internal) {
+  // Redirections: only typed ">", ">>" and "<" outside typed quotes count.
+  std::vector<Redirection> redirections;
+  Text rest;
+  bool quoted = false;
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    if (tail.is(i, '"')) quoted = !quoted;
+    if (!quoted && (tail.is(i, '>') || tail.is(i, '<'))) {
+      Redirection r;
+      r.kind = tail.s[i] == '<' ? '<' : '>';
+      ++i;
+      if (r.kind == '>' && tail.is(i, '>')) {
+        r.kind = 'a';
+        ++i;
+      }
+      while (tail.blank(i)) ++i;
+      bool target_quoted = false;
+      while (i < tail.size()) {
+        if (tail.is(i, '"')) {
+          target_quoted = !target_quoted;
+          ++i;
+          continue;
+        }
+        if (!target_quoted &&
+            (tail.typed_blank(i) || tail.is(i, '>') || tail.is(i, '<')))
+          break;
+        r.target.push_back(tail.s[i]);
+        ++i;
+      }
+      if (r.target.empty()) {
+        say("Syntax error");
+        return 1;
+      }
+      redirections.push_back(r);
+      continue;
+    }
+    rest.push(tail.s[i], tail.typed[i]);
+    ++i;
+  }
+
+  // Open them; the last of each direction wins, as on DOS.
+  SpawnIo saved = io_;
+  SpawnIo io = io_;
+  std::vector<int> opened;
+  auto close_opened = [&] {
+    for (int fd : opened) ::close(fd);
+  };
+  for (const Redirection& r : redirections) {
+    int error = 0;
+    auto resolved = dos_.resolve(r.target, &error);
+    int fd = -1;
+    if (!resolved) {
+      if (error == dos_error::path_not_found) {
+        say(r.kind == '<' ? "File not found - " + r.target : "File creation error - " + r.target);
+      } else {
+        char letter = r.target.size() >= 2 && r.target[1] == ':'
+                          ? static_cast<char>(std::toupper(static_cast<unsigned char>(r.target[0])))
+                          : static_cast<char>('A' + dos_.current_drive());
+        report_drive_error(error, letter, r.kind != '<');
+      }
+      close_opened();
+      return 1;
+    }
+    if (resolved->is_device) {
+      if (resolved->host_path.empty()) {   // CON: the interpreter's own console
+        if (r.kind == '<') io.in = saved.in; else io.out = saved.out;
+        continue;
+      }
+      fd = ::open(resolved->host_path.c_str(), (r.kind == '<' ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    } else {
+      struct stat st {};
+      bool folder = ::stat(resolved->host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (folder) {
+        say(r.kind == '<' ? "File not found - " + r.target : "File creation error - " + r.target);
+        close_opened();
+        return 1;
+      }
+      if (r.kind == '<') {
+        fd = ::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC);
+      } else {
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (r.kind == 'a' ? O_APPEND : O_TRUNC);
+        fd = ::open(resolved->host_path.c_str(), flags, 0666);
+      }
+    }
+    if (fd < 0) {
+      if (r.kind != '<' && (dos_.drives().sense(resolved->drive) & SENSE_WRITE_PROTECTED) != 0) {
+        report_drive_error(dos_error::write_protected, static_cast<char>('A' + resolved->drive), true);
+        close_opened();
+        return 1;
+      }
+      say(r.kind == '<' ? "File not found - " + r.target : "File creation error - " + r.target);
+      close_opened();
+      return 1;
+    }
+    opened.push_back(fd);
+    if (r.kind == '<') io.in = fd; else io.out = fd;
+  }
+
+  std::vector<std::string> raw, args;
+  int status = 0;
+  io_ = io;
+  if (internal) {
+    // The text after the name, as typed (less the redirections): ECHO keeps
+    // its spacing, SET and PATH read it whole.
+    split_arguments(rest.s, raw, args);
+    status = run_internal(word, rest.s, args, frame);
+  } else {
+    split_arguments(rest.s, raw, args);
+    status = run_program(word, raw, args, frame, called);
+  }
+  io_ = saved;
+  close_opened();
+  return status;
+}
+
+int CommandInterpreter::run_internal(const std::string& name, const std::string& tail,
+                                     const std::vector<std::string>& args, BatchFrame* frame) {
+  if (name == "ECHO") return cmd_echo(tail);
+  if (name == "CD" || name == "CHDIR") return cmd_cd(args);
+  if (name == "SET") return cmd_set(tail);
+  if (name == "PATH") return cmd_path(tail);
+  if (name == "GOTO") return cmd_goto(args, frame);
+  if (name == "SHIFT") return cmd_shift(frame);
+  if (name == "TYPE") return cmd_type(args);
+  if (name == "DIR") return cmd_dir(args);
+  if (name == "CLS") return cmd_cls();
+  if (name == "PAUSE") return cmd_pause();
+  if (name == "EXIT") {
+    exit_ = true;
+    return 0;
+  }
+  return 0;
+}
+
+int CommandInterpreter::run_program(const std::string& word, const std::vector<std::string>& raw_args,
+                                    const std::vector<std::string>& args, BatchFrame* frame,
+                                    bool called) {
+  if (word.empty()) {
+    say("Bad command or file name");
+    return 1;
+  }
+  auto found = dos_.find_program(word);
+  if (!found) {
+    say("Bad command or file name");
+    return 1;
+  }
+  const std::string& host = *found;
+  if (ends_with_bat(host)) {
+    if (frame != nullptr && !called) {
+      // Without CALL the new batch takes the place of the running one.
+      BatchFrame replacement;
+      if (!load_batch(host, word, raw_args, replacement)) return 1;
+      *frame = std::move(replacement);
+      return 0;
+    }
+    return run_batch(host, word, raw_args);
+  }
+
+  std::vector<std::string> argv;
+  argv.push_back(host);
+  const bool own = same_folder(folder_of(host), own_folder_);
+  for (const std::string& a : args) argv.push_back(own ? sjis::to_utf8(a) : translate_argument(dos_, a));
+  int start_errno = 0;
+  int status = spawn_and_wait(host, argv, {{"ZOLT_DRIVES", dos_.drives().to_string()}}, io_,
+                              &start_errno);
+  if (status < 0) {
+    std::string reason = start_errno != 0 ? std::strerror(start_errno) : "cannot start";
+    say("Cannot execute " + word + " (" + sjis::from_utf8_lossy(reason) + ")");
+    return 1;
+  }
+  errorlevel_ = status & 0xFF;
+  return status;
+}
+
+}  // namespace zolt

@@ -1,0 +1,111 @@
+// The command interpreter: the host's COMMAND.COM. It runs DOS command lines
+// and batch files itself and starts every other program directly; a line is
+// never handed to /bin/sh.
+//
+// Lines. A line is taken apart in this order: a leading "@" (no echo), a
+// ":label" (skipped), "%" expansion in batch files (%0-%9, %NAME%, %%), the
+// IF condition, the redirections ">", ">>" and "<", then the command word
+// and its arguments. Text that comes from an expansion is data: it can split
+// arguments at blanks (as on DOS) but never makes or hides a redirection,
+// never ends an IF operand and so never starts another command. Double
+// quotes group an argument with blanks and are removed from the arguments
+// (an unterminated quote runs to the end of the line); "|" has no meaning
+// of its own (there are no pipes) and is passed on as text.
+//
+// Programs. Any first word that is not a command of the interpreter is a
+// program, found by Dos::find_program (current directory, DOS PATH, the
+// folder of this system's programs, the host PATH). A .BAT file is run by
+// the interpreter (without CALL it takes the place of the running batch, as
+// on DOS); any other file is executed. This system's own programs (those in
+// the folder of the interpreter) get their arguments as DOS text; every other
+// program gets an argument that names something on a mapped drive as its
+// host path (see translate_argument).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "tools/host_spawn.h"
+
+namespace zolt {
+
+// Deepest nesting of CALL: a batch that calls itself without end stops there
+// with "CALL nesting too deep", and the callers go on after their CALL.
+inline constexpr int MAX_CALL_DEPTH = 32;
+
+// The argument as a host program receives it. Left as it is when it is a
+// switch ("-x", "/X"), has wildcards, or does not resolve. Translated to the
+// host path when it resolves on a mapped drive and
+//  - it names an existing file or folder, or
+//  - it is written as a path (a drive "X:" or a "\" in it) and its folder
+//    exists (a file that the program is to create).
+// A bare word such as "hello" that names nothing stays a word.
+std::string translate_argument(const Dos& dos, const std::string& arg);
+
+class CommandInterpreter {
+ public:
+  CommandInterpreter(Dos& dos, SpawnIo io = {});
+
+  // One line given with /C or typed at the prompt (no % expansion, as at
+  // the DOS prompt). Returns the status of the line: a program's exit
+  // status, 0 for a command of the interpreter that did its work, 1 for one
+  // that failed (an unknown command included).
+  int run_line(const std::string& line);
+  // Runs a batch file given by its host path; name is %0.
+  int run_batch(const std::string& host_path, const std::string& name,
+                const std::vector<std::string>& args);
+  // The prompt loop: reads lines from the input until EXIT or its end.
+  int interactive();
+
+  bool exit_requested() const { return exit_; }
+  int errorlevel() const { return errorlevel_; }
+
+ private:
+  struct Text;         // a line with each byte marked as typed or expanded
+  struct BatchFrame;   // a running batch file
+  struct Redirection;
+
+  int execute(Text line, BatchFrame* frame, bool called);
+  int execute_if(Text rest, BatchFrame* frame);
+  int run_command(const std::string& word, Text tail, BatchFrame* frame, bool called,
+                  bool internal);
+  int run_internal(const std::string& name, const std::string& tail,
+                   const std::vector<std::string>& args, BatchFrame* frame);
+  int run_program(const std::string& word, const std::vector<std::string>& raw_args,
+                  const std::vector<std::string>& args, BatchFrame* frame, bool called);
+  bool path_exists(const std::string& path) const;
+  int run_frames(BatchFrame& frame);
+  bool load_batch(const std::string& host_path, const std::string& name,
+                  const std::vector<std::string>& args, BatchFrame& frame);
+  Text expand(const std::string& line, const BatchFrame& frame) const;
+  std::string prompt() const;
+  std::string current_location() const;
+
+  void say(const std::string& sjis) const;        // messages about commands (standard error)
+  void out(int fd, const std::string& sjis) const;
+
+  int cmd_echo(const std::string& tail);
+  int cmd_cd(const std::vector<std::string>& args);
+  int cmd_set(const std::string& tail);
+  int cmd_path(const std::string& tail);
+  int cmd_type(const std::vector<std::string>& args);
+  int cmd_dir(const std::vector<std::string>& args);
+  int cmd_goto(const std::vector<std::string>& args, BatchFrame* frame);
+  int cmd_shift(BatchFrame* frame);
+  int cmd_cls();
+  int cmd_pause();
+  int cmd_drive(const std::string& letter);
+  void report_drive_error(int error, char letter, bool writing) const;
+
+  Dos& dos_;
+  SpawnIo io_;                 // the descriptors of the command now running
+  std::string own_folder_;     // the folder of this system's programs
+  bool echo_on_ = true;
+  bool exit_ = false;
+  int errorlevel_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace zolt

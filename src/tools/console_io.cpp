@@ -1,0 +1,94 @@
+#include "tools/console_io.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sjis.h"
+
+namespace zolt {
+
+namespace {
+
+bool convert_for(int fd) {
+  if (!console_is_terminal(fd)) return false;
+  const char* mode = std::getenv("ZOLT_CONSOLE");
+  return !(mode != nullptr && std::strcmp(mode, "sjis") == 0);
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+bool console_is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+void console_write(int fd, std::string_view sjis) {
+  if (sjis.empty()) return;
+  if (convert_for(fd)) {
+    write_all(fd, sjis::to_utf8(sjis));
+  } else {
+    write_all(fd, sjis);
+  }
+}
+
+bool console_read_line(int fd, std::string& line) {
+  line.clear();
+  bool any = false;
+  char c = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (console_is_terminal(fd)) line = sjis::from_host(line);
+  return any;
+}
+
+void console_read_key(int fd) {
+  termios saved{};
+  const bool terminal = console_is_terminal(fd) && ::tcgetattr(fd, &saved) == 0;
+  if (terminal) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &raw);
+  }
+  char c = 0;
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  if (terminal) {
+    // The rest of a key that sends several bytes (an escape sequence, a
+    // UTF-8 character) belongs to the same press: take it too, without
+    // waiting, so it does not reach the next program as typed text.
+    termios drain = saved;
+    drain.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    drain.c_cc[VMIN] = 0;
+    drain.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &drain);
+    char rest[32];
+    while (::read(fd, rest, sizeof rest) > 0) {
+    }
+    ::tcsetattr(fd, TCSANOW, &saved);
+  }
+}
+
+}  // namespace zolt

@@ -1,0 +1,51 @@
+// The device drivers that ADDDRV "loaded": on the host nothing is loaded into
+// memory, so loading means checking the driver file and recording it, and
+// unloading (DELDRV.EXE) means forgetting every record.
+//
+// The records live in a per-user state file: ZOLT_DRIVER_STATE when it is set
+// (tests), else $XDG_STATE_HOME/zolt/drivers, else
+// ~/.local/state/zolt/drivers. One line per driver: its DOS path, and its
+// parameters after a blank (Shift-JIS, LF ends). The file is replaced
+// atomically under a lock (drivers.lock beside it), so two tools that run at
+// the same time lose no record. No root rights are needed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace zolt {
+
+// Results of the driver operations.
+namespace driver_result {
+inline constexpr int done = 0;
+inline constexpr int file_missing = 1;     // the CONFIG-style file does not exist
+inline constexpr int driver_missing = 2;   // a DEVICE= line names no file (the others are loaded)
+inline constexpr int state_error = 3;      // the state file cannot be read or written
+}  // namespace driver_result
+
+// The host path of the state file.
+std::string driver_state_path();
+
+// A DEVICE= (or DEVICEHIGH=) line taken apart; false for any other line.
+struct DeviceLine {
+  std::string driver;   // as written
+  std::string params;   // the rest of the line, trimmed
+};
+bool parse_device_line(const std::string& line, DeviceLine& device);
+
+// The records as they are now (empty when there is no state file).
+int read_driver_records(std::vector<std::string>& records);
+// Replaces all records (an empty list removes the state file).
+int write_driver_records(const std::vector<std::string>& records);
+
+// ADDDRV: reads the DEVICE= lines of config_path (a DOS path), checks that
+// each driver file exists, reports each on out_fd ("... loaded") or err_fd
+// ("Bad or missing ...") and records the loaded ones.
+int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int err_fd);
+
+// DELDRV.EXE: reports each recorded driver as unloaded and forgets them all.
+int remove_drivers(int out_fd, int err_fd);
+
+}  // namespace zolt
