@@ -1,0 +1,416 @@
+#include "platform/terminal/terminal_output.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/sjis.h"
+
+namespace zolt::terminal {
+namespace {
+
+// How wide terminals draw a character.
+enum class Width : std::uint8_t {
+  narrow,     // one column everywhere (ASCII, half-width katakana)
+  wide,       // two columns everywhere (East Asian wide and full-width)
+  ambiguous,  // one or two columns, depending on the terminal
+};
+
+struct Glyph {
+  char text[4] = {' ', 0, 0, 0};
+  std::uint8_t length = 1;
+  Width width = Width::narrow;
+};
+
+bool reliably_wide(std::uint32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
+         (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+         (cp >= 0xFF01 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
+}
+
+// Decodes one UTF-8 character; the code point, or 0 when s is not exactly
+// one character.
+std::uint32_t single_code_point(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t length = b(0) < 0x80 ? 1 : b(0) < 0xE0 ? 2 : b(0) < 0xF0 ? 3 : 4;
+  if (s.size() != length) return 0;
+  std::uint32_t cp = length == 1 ? b(0) : length == 2 ? (b(0) & 0x1F) : length == 3 ? (b(0) & 0x0F) : (b(0) & 0x07);
+  for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (b(i) & 0x3F);
+  return cp;
+}
+
+// Every Shift-JIS character's UTF-8 text and width, converted once.
+class GlyphTable {
+ public:
+  GlyphTable() {
+    for (int b = 0x20; b < 0x7F; ++b) single_[b].text[0] = static_cast<char>(b);
+    for (int b = 0xA1; b <= 0xDF; ++b) {   // half-width katakana U+FF61-FF9F
+      const std::uint32_t cp = 0xFF61 + (b - 0xA1);
+      Glyph& g = single_[b];
+      g.text[0] = static_cast<char>(0xE0 | (cp >> 12));
+      g.text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      g.length = 3;
+    }
+    // All pairs through one conversion, one per line.
+    std::string all;
+    std::vector<std::uint16_t> order;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!sjis::is_lead(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        all += static_cast<char>(lead);
+        all += static_cast<char>(trail);
+        all += '\n';
+        order.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      }
+    }
+    const std::string utf8 = sjis::to_utf8(all);
+    std::size_t start = 0;
+    for (std::uint16_t pair : order) {
+      const std::size_t end = utf8.find('\n', start);
+      if (end == std::string::npos) break;
+      const std::string_view text(utf8.data() + start, end - start);
+      start = end + 1;
+      const std::uint32_t cp = single_code_point(text);
+      Glyph g;
+      if (cp == 0 || cp == 0xFFFD || (cp >= 0x80 && cp < 0xA0)) {
+        // Not a character of the code page: shown as the geta mark.
+        std::memcpy(g.text, "\xE3\x80\x93", 3);
+        g.length = 3;
+        g.width = Width::wide;
+      } else {
+        std::memcpy(g.text, text.data(), text.size());
+        g.length = static_cast<std::uint8_t>(text.size());
+        g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
+      }
+      pairs_[pair - 0x8000] = g;
+    }
+  }
+  const Glyph& single(std::uint8_t b) const { return single_[b]; }
+  const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
+    static const Glyph geta = [] {
+      Glyph g;
+      std::memcpy(g.text, "\xE3\x80\x93", 3);
+      g.length = 3;
+      g.width = Width::wide;
+      return g;
+    }();
+    const unsigned index = (static_cast<unsigned>(lead) << 8 | trail);
+    if (index < 0x8000) return geta;
+    const Glyph& g = pairs_[index - 0x8000];
+    return g.length == 1 ? geta : g;
+  }
+
+ private:
+  std::array<Glyph, 256> single_{};
+  std::array<Glyph, 0x8000> pairs_{};
+};
+
+const GlyphTable& glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+// Index of the 256-colour palette for the eight digital colours: the corners
+// of the 6x6x6 cube, which every 256-colour terminal shows alike.
+constexpr int TEXT_INDEX[8] = {16, 21, 196, 201, 46, 51, 226, 231};
+
+int cube_level(int component) {   // 0-255 to the nearest of 0, 95, 135, 175, 215, 255
+  if (component < 48) return 0;
+  if (component < 115) return 1;
+  return (component - 35) / 40;
+}
+constexpr int CUBE_VALUE[6] = {0, 95, 135, 175, 215, 255};
+
+int nearest_index256(Rgb c) {
+  const int r = cube_level(c.red), g = cube_level(c.green), b = cube_level(c.blue);
+  const auto dist = [&](int rr, int gg, int bb) {
+    return (rr - c.red) * (rr - c.red) + (gg - c.green) * (gg - c.green) + (bb - c.blue) * (bb - c.blue);
+  };
+  const int cube = 16 + 36 * r + 6 * g + b;
+  const int cube_dist = dist(CUBE_VALUE[r], CUBE_VALUE[g], CUBE_VALUE[b]);
+  const int average = (c.red + c.green + c.blue) / 3;
+  const int grey_step = average < 8 ? 0 : average > 238 ? 23 : (average - 8 + 5) / 10;
+  const int grey_value = 8 + 10 * grey_step;
+  const int grey_dist = dist(grey_value, grey_value, grey_value);
+  return grey_dist < cube_dist ? 232 + grey_step : cube;
+}
+
+void append_number(std::string& out, int n) {
+  char buffer[12];
+  int length = 0;
+  if (n == 0) buffer[length++] = '0';
+  while (n > 0) {
+    buffer[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  while (length > 0) out += buffer[--length];
+}
+
+class Writer {
+ public:
+  Writer(std::string& out, TerminalState& state, ColourDepth depth) : out_(out), state_(state), depth_(depth) {}
+
+  void move_to(int row, int col) {
+    if (row == row_ && col == col_) return;
+    out_ += "\x1b[";
+    if (row == row_ && col_ > 0) {
+      append_number(out_, col);
+      out_ += 'G';
+    } else {
+      append_number(out_, row);
+      if (col != 1) {
+        out_ += ';';
+        append_number(out_, col);
+      }
+      out_ += 'H';
+    }
+    row_ = row;
+    col_ = col;
+  }
+
+  void colours(int fg, Rgb bg, bool blank) {
+    const bool set_fg = !blank && fg != state_.pen_fg;
+    const bool set_bg = !state_.pen_bg_known || !(bg == state_.pen_bg);
+    if (!set_fg && !set_bg) return;
+    out_ += "\x1b[";
+    if (set_fg) {
+      out_ += "38;5;";
+      append_number(out_, TEXT_INDEX[fg & 7]);
+      state_.pen_fg = fg;
+    }
+    if (set_bg) {
+      if (set_fg) out_ += ';';
+      if (depth_ == ColourDepth::direct) {
+        out_ += "48;2;";
+        append_number(out_, bg.red);
+        out_ += ';';
+        append_number(out_, bg.green);
+        out_ += ';';
+        append_number(out_, bg.blue);
+      } else {
+        out_ += "48;5;";
+        append_number(out_, nearest_index256(bg));
+      }
+      state_.pen_bg = bg;
+      state_.pen_bg_known = true;
+    }
+    out_ += 'm';
+  }
+
+  // Writes a glyph at the current position, which is (row_, col).
+  void glyph(const Glyph& g, int columns) {
+    const int col = col_;
+    if (columns == 2 && g.width == Width::ambiguous) {
+      // Blank both cells, draw the character from the first and place the
+      // next cell explicitly, however wide the terminal drew it.
+      out_ += "  ";
+      out_ += "\x1b[";
+      append_number(out_, col);
+      out_ += 'G';
+      out_.append(g.text, g.length);
+      if (col + 2 <= TEXT_COLS) {
+        out_ += "\x1b[";
+        append_number(out_, col + 2);
+        out_ += 'G';
+        col_ = col + 2;
+      } else {
+        col_ = 0;   // unknown
+      }
+      return;
+    }
+    out_.append(g.text, g.length);
+    col_ = col + columns <= TEXT_COLS ? col + columns : 0;   // no wrap: the last column holds it
+  }
+
+  void forget_position() { row_ = col_ = 0; }
+
+ private:
+  std::string& out_;
+  TerminalState& state_;
+  ColourDepth depth_;
+  int row_ = 0, col_ = 0;   // where the terminal's cursor is (0 = unknown)
+};
+
+bool is_pair(const Frame& f, int row, int col) {
+  return col < TEXT_COLS && f.at(row, col).part == CellPart::lead && f.at(row, col + 1).part == CellPart::trail;
+}
+
+}  // namespace
+
+Rgb text_rgb(int colour) {
+  const int c = colour & 7;
+  return Rgb{static_cast<std::uint8_t>((c & 2) ? 255 : 0), static_cast<std::uint8_t>((c & 4) ? 255 : 0),
+             static_cast<std::uint8_t>((c & 1) ? 255 : 0)};
+}
+
+Rgb palette_rgb(PaletteEntry entry) {
+  return Rgb{static_cast<std::uint8_t>((entry.red & 15) * 17), static_cast<std::uint8_t>((entry.green & 15) * 17),
+             static_cast<std::uint8_t>((entry.blue & 15) * 17)};
+}
+
+ColourDepth colour_depth_from(const char* colorterm) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::direct;
+  return ColourDepth::indexed256;
+}
+
+Frame capture_frame(const Screen& screen) {
+  Frame f;
+  std::array<Rgb, 16> palette;
+  for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
+  const int page = screen.shown_page();
+  for (int row = 1; row <= TEXT_ROWS; ++row) {
+    const int y = 16 * (row - 1) + 8;
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+      const TextCell& t = screen.cell(row, col);
+      FrameCell& c = f.at(row, col);
+      c.byte = t.byte;
+      c.colour = static_cast<std::uint8_t>(t.colour & 7);
+      c.part = t.part;
+      c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
+    }
+  }
+  f.cursor_shown = screen.cursor_shown();
+  f.cursor_row = screen.cursor_row();
+  f.cursor_col = screen.cursor_col();
+  f.cursor_shape = screen.cursor_last_line() - screen.cursor_first_line() + 1 >= 8 ? CursorShape::block
+                                                                                    : CursorShape::underline;
+  return f;
+}
+
+std::string render_frame(TerminalState& state, const Frame& next, ColourDepth depth) {
+  std::string out;
+  const Frame& prev = state.frame;
+  const bool known = state.known;
+  if (!known) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    state.pen_fg = -1;
+    state.pen_bg_known = false;
+  }
+  Writer w(out, state, depth);
+  const GlyphTable& table = glyphs();
+  bool wrote = false;
+
+  for (int row = 1; row <= TEXT_ROWS; ++row) {
+    std::array<bool, TEXT_COLS + 2> dirty{};
+    bool any = false;
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+      dirty[col] = !known || !(prev.at(row, col) == next.at(row, col));
+      any = any || dirty[col];
+    }
+    if (!any) continue;
+    // A double-byte character is written whole, before and after: when one
+    // half of a pair changed, both cells are written.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int col = 1; col < TEXT_COLS; ++col) {
+        if (dirty[col] == dirty[col + 1]) continue;
+        if (is_pair(next, row, col) || (known && is_pair(prev, row, col))) {
+          dirty[col] = dirty[col + 1] = true;
+          changed = true;
+        }
+      }
+    }
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+      if (!dirty[col]) continue;
+      const FrameCell& cell = next.at(row, col);
+      w.move_to(row, col);
+      if (is_pair(next, row, col)) {
+        w.colours(cell.colour, cell.back, false);
+        w.glyph(table.pair(cell.byte, next.at(row, col + 1).byte), 2);
+        ++col;
+      } else {
+        const Glyph& g = cell.part == CellPart::single ? table.single(cell.byte) : table.single(' ');
+        w.colours(cell.colour, cell.back, g.length == 1 && g.text[0] == ' ');
+        w.glyph(g, 1);
+      }
+      wrote = true;
+    }
+  }
+
+  // The cursor: shape, place and visibility.
+  if (next.cursor_shown) {
+    if (!known || !prev.cursor_shown || prev.cursor_shape != next.cursor_shape)
+      out += next.cursor_shape == CursorShape::block ? "\x1b[2 q" : "\x1b[4 q";
+    if (wrote || !known || !prev.cursor_shown || prev.cursor_row != next.cursor_row ||
+        prev.cursor_col != next.cursor_col) {
+      w.forget_position();
+      w.move_to(next.cursor_row, next.cursor_col);
+    }
+    if (!known || !prev.cursor_shown) out += "\x1b[?25h";
+  } else if (!known || prev.cursor_shown) {
+    out += "\x1b[?25l";
+  }
+
+  state.frame = next;
+  state.known = true;
+  return out;
+}
+
+std::string_view enter_full_screen_sequence() {
+  // alternate screen, no automatic wrap, cursor hidden, xterm
+  // modifyOtherKeys level 1, kitty keyboard protocol (disambiguate) pushed.
+  return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[>4;1m\x1b[>1u";
+}
+
+std::string_view leave_full_screen_sequence() {
+  // kitty flags popped, modifyOtherKeys reset, default pen, cursor shape and
+  // visibility, automatic wrap back on, main screen.
+  return "\x1b[<u\x1b[>4m\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+}
+
+std::string size_notice(int cols, int rows) {
+  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  out += reinterpret_cast<const char*>(u8"ZOLT: 端末を 80x25 以上に広げてください");
+  out += "\x1b[2H";
+  out += reinterpret_cast<const char*>(u8"(今は ");
+  append_number(out, cols < 0 ? 0 : cols);
+  out += 'x';
+  append_number(out, rows < 0 ? 0 : rows);
+  out += ')';
+  return out;
+}
+
+std::string console_text(std::string_view sjis) {
+  std::string clean;
+  clean.reserve(sjis.size());
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sjis[i]);
+    if (sjis::is_lead(c) && i + 1 < sjis.size()) {
+      clean += sjis.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (c == 0x1B) {
+      // An escape sequence: dropped whole (CSI up to its final byte).
+      if (i + 1 < sjis.size() && sjis[i + 1] == '[') {
+        i += 2;
+        while (i < sjis.size() && !(static_cast<unsigned char>(sjis[i]) >= 0x40 && static_cast<unsigned char>(sjis[i]) <= 0x7E)) ++i;
+      } else if (i + 1 < sjis.size()) {
+        ++i;
+      }
+      continue;
+    }
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\b' && c != '\a') continue;
+    if (c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD) continue;
+    clean += static_cast<char>(c);
+  }
+  std::string utf8 = sjis::to_utf8(clean);
+  // C1 controls (U+0080-009F) would act on some terminals.
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (static_cast<unsigned char>(utf8[i]) == 0xC2 && i + 1 < utf8.size() &&
+        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    out += utf8[i];
+  }
+  return out;
+}
+
+}  // namespace zolt::terminal

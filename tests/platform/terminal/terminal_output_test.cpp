@@ -1,0 +1,315 @@
+// The renderer, checked through a real terminal emulator: what libvterm shows
+// after the renderer's bytes must be the screen model.
+#include "platform/terminal/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "platform/terminal/vterm_terminal.h"
+
+namespace zolt::terminal {
+namespace {
+
+std::string u8s(std::u8string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size()); }
+
+#if ZOLT_HAVE_VTERM
+
+std::uint32_t code_point_of(std::string_view sjis) {
+  const std::string u = sjis::to_utf8(sjis);
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(u[i]); };
+  if (u.empty()) return 0;
+  if (b(0) < 0x80) return b(0);
+  if (b(0) < 0xE0) return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+  if (b(0) < 0xF0) return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+  return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+}
+
+
+std::string rgb_text(Rgb c) {
+  return "(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
+}
+
+// Every cell of the terminal against the frame: characters in their columns
+// (a double-byte character in two, whether the emulator draws it narrow or
+// wide), text colours, backgrounds.
+int distance(Rgb a, Rgb b) {
+  const auto d = [](int x, int y) { return (x - y) * (x - y); };
+  return d(a.red, b.red) + d(a.green, b.green) + d(a.blue, b.blue);
+}
+
+// The background as the terminal can show it: exactly in direct colour; with
+// 256 colours the nearest of the cube and the grey ramp (searched here
+// through all of them).
+bool background_matches(Rgb shown, Rgb wanted, ColourDepth depth) {
+  if (depth == ColourDepth::direct) return shown == wanted;
+  static const int levels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 1 << 30;
+  for (int i = 16; i < 256; ++i) {
+    Rgb c;
+    if (i < 232) {
+      c = Rgb{static_cast<std::uint8_t>(levels[(i - 16) / 36]), static_cast<std::uint8_t>(levels[(i - 16) / 6 % 6]),
+              static_cast<std::uint8_t>(levels[(i - 16) % 6])};
+    } else {
+      const auto g = static_cast<std::uint8_t>(8 + 10 * (i - 232));
+      c = Rgb{g, g, g};
+    }
+    best = std::min(best, distance(c, wanted));
+  }
+  return distance(shown, wanted) == best;
+}
+
+::testing::AssertionResult shows(const VTermTerminal& t, const Frame& f, ColourDepth depth = ColourDepth::direct) {
+  for (int row = 1; row <= TEXT_ROWS; ++row) {
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+      const FrameCell& c = f.at(row, col);
+      const std::string where = " at row " + std::to_string(row) + ", column " + std::to_string(col);
+      if (!background_matches(t.bg_at(row, col), c.back, depth))
+        return ::testing::AssertionFailure() << "background " << rgb_text(t.bg_at(row, col)) << " instead of "
+                                             << rgb_text(c.back) << where;
+      if (c.part == CellPart::lead && col < TEXT_COLS && f.at(row, col + 1).part == CellPart::trail) {
+        const std::string pair{static_cast<char>(c.byte), static_cast<char>(f.at(row, col + 1).byte)};
+        if (t.char_at(row, col) != code_point_of(pair))
+          return ::testing::AssertionFailure() << "U+" << std::hex << t.char_at(row, col) << " instead of U+"
+                                               << code_point_of(pair) << where;
+        if (!(t.fg_at(row, col) == text_rgb(c.colour)))
+          return ::testing::AssertionFailure() << "text colour " << rgb_text(t.fg_at(row, col)) << where;
+        if (t.width_at(row, col) == 1) {
+          if (!t.blank_at(row, col + 1))
+            return ::testing::AssertionFailure() << "the right half of a narrow-drawn character is not blank" << where;
+          if (!background_matches(t.bg_at(row, col + 1), c.back, depth))
+            return ::testing::AssertionFailure() << "the right half's background differs" << where;
+        }
+        ++col;
+        continue;
+      }
+      const bool blank = c.byte == ' ' || c.part != CellPart::single || c.byte < 0x20;
+      if (blank) {
+        if (!t.blank_at(row, col)) return ::testing::AssertionFailure() << "not blank" << where;
+      } else {
+        if (t.char_at(row, col) != code_point_of(std::string(1, static_cast<char>(c.byte))))
+          return ::testing::AssertionFailure() << "U+" << std::hex << t.char_at(row, col) << " instead of byte "
+                                               << int(c.byte) << where;
+        if (!(t.fg_at(row, col) == text_rgb(c.colour)))
+          return ::testing::AssertionFailure() << "text colour " << rgb_text(t.fg_at(row, col)) << where;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Rig {
+  Screen screen;
+  VTermTerminal term;
+  TerminalState state;
+  ColourDepth depth = ColourDepth::direct;
+  std::string last;
+  Frame next;
+  // Renders the model as it stands and feeds the bytes to the emulator.
+  const Frame& present() {
+    next = capture_frame(screen);
+    last = render_frame(state, next, depth);
+    term.feed(last);
+    return next;
+  }
+};
+
+TEST(TerminalOutput, FullWidthLineFillsEveryColumnAndTextAfterItStaysInPlace) {
+  Rig rig;
+  const std::string chars = "ＺＯＬＴ日本語メニュー";
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += chars.substr((i % 11) * 2, 2);
+  rig.screen.locate(1, 1);
+  rig.screen.print(line);
+  rig.screen.locate(2, 1);
+  rig.screen.print("ＺＯＬＴ <<Version 3.06>>");
+  const Frame& f = rig.present();
+  EXPECT_TRUE(shows(rig.term, f));
+  EXPECT_EQ(rig.term.width_at(1, 79), 2);
+  EXPECT_EQ(rig.term.char_at(2, 10), static_cast<std::uint32_t>('<'));
+}
+
+TEST(TerminalOutput, CharactersThatTerminalsDrawNarrowStillTakeTwoColumns) {
+  Rig rig;
+  rig.screen.locate(3, 1);
+  rig.screen.print("☆設定 abc");
+  rig.screen.locate(4, 1);
+  rig.screen.print("→×○―│αΓ■x");
+  const Frame& f = rig.present();
+  EXPECT_TRUE(shows(rig.term, f));
+  EXPECT_EQ(rig.term.char_at(3, 1), 0x2606u);   // ☆
+  EXPECT_EQ(rig.term.width_at(3, 1), 1);        // drawn narrow by the emulator ...
+  EXPECT_EQ(rig.term.char_at(3, 3), code_point_of("設"));   // ... yet the next character is in column 3
+  EXPECT_EQ(rig.term.char_at(3, 8), static_cast<std::uint32_t>('a'));
+  EXPECT_EQ(rig.term.char_at(4, 17), static_cast<std::uint32_t>('x'));
+
+  // Replacing the narrow-drawn character leaves nothing of it behind.
+  rig.screen.locate(3, 1);
+  rig.screen.print("ab");
+  EXPECT_TRUE(shows(rig.term, rig.present()));
+  EXPECT_EQ(rig.term.char_at(3, 2), static_cast<std::uint32_t>('b'));
+}
+
+TEST(TerminalOutput, BackgroundIsTheShownPagesPixelAtTheCellCentreThroughThePalette) {
+  Rig rig;
+  rig.screen.set_palette(13, 7, 7, 7);          // grey
+  rig.screen.set_palette(8, 2, 4, 15);          // green 2, red 4, blue 15
+  rig.screen.set_active_page(0);
+  rig.screen.fill_rectangle(0, 0, 639, 399, 13);
+  rig.screen.fill_rectangle(100, 100, 199, 149, 8);   // cells whose centre lies inside
+  rig.screen.fill_rectangle(0, 384, 3, 399, 8);       // left of the centre of row 25, column 1
+  rig.screen.set_active_page(1);
+  rig.screen.fill_rectangle(0, 0, 639, 399, 2);
+  rig.screen.set_active_page(0);
+  rig.screen.locate(8, 14);
+  rig.screen.print("X");
+  const Frame& f = rig.present();
+  EXPECT_TRUE(shows(rig.term, f));
+  const Rgb grey{119, 119, 119}, blueish{68, 34, 255};
+  EXPECT_EQ(rig.term.bg_at(1, 1), grey);
+  EXPECT_EQ(rig.term.bg_at(7, 13), blueish);   // x 96-103 (centre 100), y 96-111 (centre 104)
+  EXPECT_EQ(rig.term.bg_at(7, 12), grey);      // centre x 92
+  EXPECT_EQ(rig.term.bg_at(8, 14), blueish);   // under a character too
+  EXPECT_EQ(rig.term.fg_at(8, 14), (Rgb{255, 255, 255}));
+  EXPECT_EQ(rig.term.bg_at(25, 1), grey);
+
+  rig.screen.set_shown_page(1);                // the page on display counts, not the one drawn on
+  EXPECT_TRUE(shows(rig.term, rig.present()));
+  EXPECT_EQ(rig.term.bg_at(1, 1), (Rgb{255, 0, 0}));
+}
+
+TEST(TerminalOutput, TwoHundredFiftySixColoursWhenTheTerminalHasNoDirectColour) {
+  EXPECT_EQ(colour_depth_from("truecolor"), ColourDepth::direct);
+  EXPECT_EQ(colour_depth_from("24bit"), ColourDepth::direct);
+  EXPECT_EQ(colour_depth_from(nullptr), ColourDepth::indexed256);
+  EXPECT_EQ(colour_depth_from("yes"), ColourDepth::indexed256);
+
+  Rig rig;
+  rig.depth = ColourDepth::indexed256;
+  rig.screen.set_palette(13, 7, 7, 7);
+  rig.screen.fill_rectangle(0, 0, 639, 399, 13);
+  rig.screen.fill_rectangle(0, 0, 7, 15, 4);    // green at full level: a corner of the colour cube
+  rig.screen.set_text_colour(6);
+  rig.screen.print("Y");
+  rig.present();
+  EXPECT_EQ(rig.last.find("48;2;"), std::string::npos);
+  EXPECT_EQ(rig.term.bg_at(1, 1), (Rgb{0, 255, 0}));
+  EXPECT_EQ(rig.term.fg_at(1, 1), (Rgb{255, 255, 0}));
+  EXPECT_EQ(rig.term.bg_at(1, 2), (Rgb{118, 118, 118}));   // the nearest grey of the ramp
+}
+
+TEST(TerminalOutput, ARepaintWritesOnlyTheChangedCells) {
+  Rig rig;
+  rig.screen.fill_rectangle(0, 0, 639, 399, 13);
+  rig.screen.locate(1, 1);
+  rig.screen.print("ＺＯＬＴ <<Version 3.06>>   12:00:00");
+  rig.present();
+  EXPECT_EQ(render_frame(rig.state, rig.next, rig.depth), "");   // nothing changed, nothing written
+
+  // Something written behind the renderer's back must survive a repaint
+  // that does not concern it.
+  rig.term.feed("\x1b[10;10HZ");
+  rig.screen.locate(1, 35);
+  rig.screen.print("1");
+  const Frame& f = rig.present();
+  EXPECT_LE(rig.last.size(), 40u);
+  EXPECT_EQ(rig.term.char_at(1, 35), static_cast<std::uint32_t>('1'));
+  EXPECT_EQ(rig.term.char_at(10, 10), static_cast<std::uint32_t>('Z'));
+  rig.term.feed("\x1b[10;10H ");
+  EXPECT_TRUE(shows(rig.term, f));
+
+  // Changing one half of a double-byte character rewrites the character.
+  rig.screen.locate(1, 2);
+  rig.screen.print("x");
+  EXPECT_TRUE(shows(rig.term, rig.present()));
+  EXPECT_EQ(rig.term.char_at(1, 2), static_cast<std::uint32_t>('x'));
+}
+
+TEST(TerminalOutput, CursorShownHiddenAndShapedByItsScanLines) {
+  Rig rig;
+  rig.present();
+  EXPECT_FALSE(rig.term.cursor_visible);
+
+  rig.screen.set_cursor_shape(13, 15);   // insert
+  rig.screen.show_cursor(true);
+  rig.screen.locate(3, 7);
+  rig.present();
+  EXPECT_TRUE(rig.term.cursor_visible);
+  EXPECT_EQ(rig.term.cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(rig.term.cursor_row(), 3);
+  EXPECT_EQ(rig.term.cursor_col(), 7);
+
+  rig.screen.set_cursor_shape(0, 15);    // overwrite
+  rig.screen.print("ab");                // the cursor moves on with the text
+  rig.present();
+  EXPECT_EQ(rig.term.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(rig.term.cursor_col(), 9);
+
+  rig.screen.show_cursor(false);
+  rig.present();
+  EXPECT_FALSE(rig.term.cursor_visible);
+}
+
+TEST(TerminalOutput, EveryIncrementalRepaintShowsTheModel) {
+  // Random edits of text (narrow, wide and narrow-drawn double-byte
+  // characters overwriting each other), colours and graphics; after each
+  // frame the terminal must show the model exactly.
+  const std::vector<std::string> pieces = {"a", "Z9", " ", "日本", "☆", "→", "ｱｲ", "■□", "―", "×", "設定", "  ", "ＡＢＣ"};
+  for (ColourDepth depth : {ColourDepth::direct, ColourDepth::indexed256}) {
+    Rig rig;
+    rig.depth = depth;
+    std::mt19937 random(1234);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int step = 0; step < 60; ++step) {
+      for (int edit = pick(1, 12); edit > 0; --edit) {
+        switch (pick(0, 5)) {
+          case 0:
+            rig.screen.fill_rectangle(pick(0, 639), pick(0, 399), pick(0, 639), pick(0, 399), pick(0, 15));
+            break;
+          case 1:
+            rig.screen.set_palette(pick(0, 15), pick(0, 15), pick(0, 15), pick(0, 15));
+            break;
+          default:
+            rig.screen.locate(pick(1, 25), pick(1, 80));
+            rig.screen.set_text_colour(pick(0, 7));
+            rig.screen.print(pieces[pick(0, static_cast<int>(pieces.size()) - 1)]);
+        }
+      }
+      if (step == 30) rig.screen.set_shown_page(1);
+      ASSERT_TRUE(shows(rig.term, rig.present(), depth)) << "step " << step;
+    }
+  }
+}
+
+TEST(TerminalOutput, FullScreenIsEnteredAndLeftCompletely) {
+  VTermTerminal t;
+  t.feed(enter_full_screen_sequence());
+  EXPECT_TRUE(t.alternate_screen);
+  EXPECT_FALSE(t.cursor_visible);
+  t.feed("\x1b[2 q");
+  t.feed(leave_full_screen_sequence());
+  EXPECT_FALSE(t.alternate_screen);
+  EXPECT_TRUE(t.cursor_visible);
+  EXPECT_EQ(t.cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);   // the terminal's default shape again
+}
+
+#endif  // ZOLT_HAVE_VTERM
+
+TEST(TerminalOutput, ConsoleTextIsUtf8WithoutControlsThatActOnTheTerminal) {
+  struct Case { std::string sjis, utf8; };
+  const std::vector<Case> cases = {
+      {"ZOLT_EXE.EXE が見つかりません\r\n", u8s(u8"ZOLT_EXE.EXE が見つかりません\r\n")},
+      {"A\x1b[2JB\x1b]0;t", "AB0;t"},   // CSI dropped whole; a lone ESC with the byte after it
+      {"tab\there\a", "tab\there\a"},
+      {"x\x7f\x80\x01y", "xy"},
+      {"ｱｲｳ", u8s(u8"ｱｲｳ")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(console_text(c.sjis), c.utf8);
+}
+
+}  // namespace
+}  // namespace zolt::terminal
