@@ -87,6 +87,12 @@ void sync_folder(const std::string& host_folder) {
   ::close(fd);
 }
 
+// A name about to be made: "*", "?" and control characters make none.
+bool new_name_allowed(const ResolvedPath& target) {
+  const std::vector<std::string> parts = split_dos(target.dos_path.substr(std::min<std::size_t>(3, target.dos_path.size())));
+  return parts.empty() || makeable_name(parts.back());
+}
+
 }  // namespace
 
 int Dos::writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const {
@@ -98,7 +104,7 @@ int Dos::writable_target(const std::string& path, ResolvedPath& target, bool mus
   if (drives_.sense(target.drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
   struct stat st {};
   if (stat(target.host_path.c_str(), &st) != 0) {
-    if (errno == ENOENT && !must_exist) return dos_error::none;
+    if (errno == ENOENT && !must_exist) return new_name_allowed(target) ? dos_error::none : dos_error::path_not_found;
     return error_of_errno(errno, dos_error::access_denied);
   }
   if (S_ISDIR(st.st_mode)) return dos_error::access_denied;
@@ -295,6 +301,7 @@ int Dos::rename_file(const std::string& from, const std::string& to) {
     }
     return dos_error::none;
   }
+  if (!new_name_allowed(*target)) return dos_error::path_not_found;
   // An existing name is never overwritten.
   if (::renameat2(AT_FDCWD, source->host_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
     return dos_error::none;
@@ -314,6 +321,7 @@ int Dos::make_directory(const std::string& path) {
   if (!target) return error;
   if (target->is_device) return dos_error::access_denied;
   if (drives_.sense(target->drive) & SENSE_WRITE_PROTECTED) return dos_error::write_protected;
+  if (!new_name_allowed(*target)) return dos_error::path_not_found;
   if (::mkdir(target->host_path.c_str(), 0777) != 0) return open_error(errno);
   return dos_error::none;
 }

@@ -23,6 +23,10 @@ struct HostName {
 // as "a¥b" would otherwise read as a path). "." and ".." are never names.
 std::optional<std::string> dos_name_of(std::string_view host_name);
 
+// False for a name that no file may be given: one with the wildcards "*"
+// or "?" or a control character.
+bool makeable_name(const std::string& name);
+
 // The names of a host folder that DOS can see, sorted by their Shift-JIS
 // form. Empty when the folder cannot be read.
 std::vector<HostName> list_folder(const std::string& host_folder);

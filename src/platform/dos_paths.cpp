@@ -159,6 +159,18 @@ int error_of_errno(int error, int fallback) {
   }
 }
 
+bool makeable_name(const std::string& name) {
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t length = sjis::char_length(name, pos);
+    if (length == 1) {
+      const unsigned char c = static_cast<unsigned char>(name[pos]);
+      if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) return false;
+    }
+    pos += length;
+  }
+  return true;
+}
+
 }  // namespace dos_internal
 
 using namespace dos_internal;
@@ -184,18 +196,6 @@ std::optional<std::string> device_of(const std::string& component) {
   const std::string base = sjis::upper_ascii(component.substr(0, component.find('.')));
   if (base == "NUL" || base == "CON") return base;
   return std::nullopt;
-}
-
-bool makeable_name(const std::string& component) {
-  for (std::size_t pos = 0; pos < component.size();) {
-    const std::size_t length = sjis::char_length(component, pos);
-    if (length == 1) {
-      const unsigned char c = static_cast<unsigned char>(component[pos]);
-      if (c == '*' || c == '?' || c < 0x20 || c == 0x7F) return false;
-    }
-    pos += length;
-  }
-  return true;
 }
 
 // The entry of host_folder that a DOS component names: an exact match of the
@@ -364,11 +364,11 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
     std::optional<HostName> found = find_entry(out.host_path, component);
     if (!found) {
       if (!last) return fail(dos_error::path_not_found);
-      // A name that does not exist yet is kept as given; it must be one the
-      // host can hold and DOS can see again, and wildcards or control
-      // characters make no name.
+      // A name that does not exist yet is kept as given (wildcards too: a
+      // caller may search with it); it must be one the host can hold and DOS
+      // can see again. The operations that create a name refuse wildcards.
       std::optional<std::string> utf8 = strict_utf8(component);
-      if (!utf8 || !dos_name_of(*utf8) || !makeable_name(component)) return fail(dos_error::path_not_found);
+      if (!utf8 || !dos_name_of(*utf8)) return fail(dos_error::path_not_found);
       out.dos_path += component;
       out.host_path = host_join(out.host_path, *utf8);
       break;

@@ -70,6 +70,12 @@ TEST_F(DosFiles, WrittenLinesEndInCrLf) {
   EXPECT_EQ(d.append_lines("C:\\NEW.TXT", {"N"}), 0);
   EXPECT_EQ(drives.read("C/NEW.TXT"), "N\r\n");
   EXPECT_EQ(d.write_lines("C:\\NODIR\\X.TXT", {"X"}), dos_error::path_not_found);
+  // Wildcards and control characters make no file name.
+  EXPECT_EQ(d.write_lines("C:\\*.TXT", {"X"}), dos_error::path_not_found);
+  EXPECT_EQ(d.write_file("C:\\A?.TXT", "X"), dos_error::path_not_found);
+  EXPECT_EQ(d.make_directory("C:\\A\tB"), dos_error::path_not_found);
+  EXPECT_EQ(d.rename_file("C:\\OUT.TXT", "C:\\*.BAK"), dos_error::path_not_found);
+  EXPECT_FALSE(drives.exists("C/*.TXT"));
   EXPECT_EQ(d.write_lines("NUL", {"gone"}), 0);
   std::string bytes = "stale";
   EXPECT_EQ(d.read_file("NUL", bytes), 0);

@@ -74,8 +74,7 @@ TEST_F(DosPaths, ResolutionTable) {
       {"C:\\MISSING\\X", dos_error::path_not_found, "", ""},
       {"C:\\MENU\\ZOLT_SYS.CFG\\X", dos_error::path_not_found, "", ""},           // a file on the way
       {"C:\\MENU\\\x80.TXT", dos_error::path_not_found, "", ""},                   // not Shift-JIS
-      {"C:\\MENU\\*.CFG", dos_error::path_not_found, "", ""},                   // wildcards make no name
-      {"C:\\MENU\\A\tB", dos_error::path_not_found, "", ""},
+      {"C:\\MENU\\*.CFG", 0, "C:\\MENU\\*.CFG", "C/MENU/*.CFG"},                   // kept, for searches
       {"Q:\\X", dos_error::invalid_drive, "", ""},
       {"1:\\X", dos_error::invalid_drive, "", ""},
       {"A:\\X.BAT", dos_error::not_ready, "", ""},
