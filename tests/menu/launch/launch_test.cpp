@@ -53,7 +53,7 @@ class ShownScreen final : public FrontEnd {
 class LaunchTest : public ::testing::Test {
  public:
   LaunchTest()
-      : saved_cwd_(fs::current_path()),
+      : saved_cwd_(working_directory()),
         root_(make_root()),
         dos_(drive_map(root_)),
         front_(clock_),
@@ -72,6 +72,13 @@ class LaunchTest : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
+  // The working directory to go back to (another test may have left it in a
+  // folder that is gone).
+  static fs::path working_directory() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? fs::temp_directory_path() : cwd;
+  }
   static std::string make_root() {
     std::string pattern = (fs::temp_directory_path() / "zolt-launch-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
