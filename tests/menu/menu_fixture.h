@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +69,11 @@ struct MenuWorldOptions {
 class MenuWorld {
  public:
   explicit MenuWorld(MenuWorldOptions options = {}) : front(clock) {
+    // Dos moves the working directory onto drive C; it is put back at the end.
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+      original_cwd_ = cwd;
+      ::free(cwd);
+    }
     ::unsetenv("ZOLEXT");
     ::unsetenv("ZOLT");
     clock.set(DateTime{2026, 12, 20, 10, 20, 30, 0});
@@ -89,6 +95,9 @@ class MenuWorld {
   ~MenuWorld() {
     ::unsetenv("ZOLEXT");
     ::unsetenv("ZOLT");
+    if (original_cwd_.empty() || ::chdir(original_cwd_.c_str()) != 0) {
+      [[maybe_unused]] const int ignored = ::chdir(std::filesystem::temp_directory_path().c_str());
+    }
   }
   MenuWorld(const MenuWorld&) = delete;
   MenuWorld& operator=(const MenuWorld&) = delete;
@@ -153,6 +162,9 @@ class MenuWorld {
   int text_colour_at(int row, int col) const { return host->screen.cell(row, col).colour; }
   // A pixel of the page on display.
   int pixel(int x, int y) const { return host->screen.pixel(host->screen.shown_page(), x, y); }
+
+ private:
+  std::string original_cwd_;
 };
 
 class MenuTest : public ::testing::Test {
