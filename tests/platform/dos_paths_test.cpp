@@ -146,6 +146,14 @@ TEST_F(DosPaths, CurrentDriveComesFromTheWorkingDirectory) {
     EXPECT_EQ(dos.current_directory(4), "IN");
   }
   {
+    // A folder that DOS cannot spell leaves the drive at its root.
+    drives.make_folder(utf8(u8"C/\uD55C"));
+    Dos& dos = drives.dos(drives.host(utf8(u8"C/\uD55C")));
+    EXPECT_EQ(dos.current_drive(), 2);
+    EXPECT_EQ(dos.current_directory(2), "");
+    EXPECT_EQ(cwd(), drives.folder('C'));
+  }
+  {
     // Outside every drive: to the root of the first drive in the map.
     Dos& dos = drives.dos(drives.root());
     EXPECT_EQ(dos.current_drive(), 2);
@@ -195,6 +203,25 @@ TEST_F(DosPaths, WorkingDirectoryFollowsTheCurrentDrive) {
   // Back on C, in the directory it kept.
   EXPECT_EQ(dos.set_current_drive(2), 0);
   EXPECT_EQ(cwd(), drives.host("C/MENU"));
+}
+
+TEST(DosPathsThroughALink, DriveFolderNamedThroughASymbolicLink) {
+  test::TempDrives drives;
+  drives.make_folder("REAL/SUB");
+  drives.write("REAL/SUB/F.TXT", "x");
+  std::filesystem::create_directory_symlink(drives.host("REAL"), drives.host("C"));
+  std::filesystem::create_directory_symlink(drives.host("REAL/SUB"), drives.host("REAL/BACK"));
+  drives.map('C', "", false);
+  // The working directory is the real folder, as getcwd reports it.
+  Dos& dos = drives.dos(drives.host("REAL/SUB"));
+  EXPECT_EQ(dos.current_drive(), 2);
+  EXPECT_EQ(dos.current_directory(2), "SUB");
+  std::optional<ResolvedPath> resolved = dos.resolve("F.TXT");
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(resolved->dos_path, "C:\\SUB\\F.TXT");
+  EXPECT_EQ(dos.resolve("C:\\BACK\\F.TXT")->dos_path, "C:\\BACK\\F.TXT");  // a link within the drive
+  EXPECT_EQ(dos.dos_path_of_host(drives.host("REAL/SUB/F.TXT")), "C:\\SUB\\F.TXT");
+  EXPECT_EQ(dos.dos_path_of_host(drives.host("C/SUB/F.TXT")), "C:\\SUB\\F.TXT");
 }
 
 TEST_F(DosPaths, DosPathOfAHostPath) {
