@@ -199,7 +199,7 @@ std::vector<SettingLine> setting_lines(Settings& s) {
 long long read_number(const std::string& line) {
   const std::string t = trim(line);
   std::size_t i = 0;
-  while (i < t.size() && t[i] == '\t') ++i;
+  while (i < t.size() && (t[i] == '\t' || t[i] == ' ')) ++i;
   bool negative = false;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
     negative = t[i] == '-';
