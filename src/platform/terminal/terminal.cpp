@@ -1,47 +1,327 @@
-// The terminal front end (first cut: the interface only; the renderer, the
-// key decoder and the signal handling follow).
+// The terminal front end: the screen model in the alternate screen of the
+// terminal the program runs in, keys from the terminal's reports.
+//
+// Choices made here:
+// - The full screen is entered at the first present, not at start, so that
+//   console text before it (the launcher's messages, the first-run prompt)
+//   stays on the normal screen. console_write and the console reads leave
+//   the full screen when it is up; the next present comes back and repaints.
+// - enter_full_screen after an outside command comes back only when
+//   leave_full_screen had left it: a program that never showed the full
+//   screen (the launcher) stays on the normal screen.
+// - Raw input keeps the terminal's signal keys (Ctrl+C, Ctrl+Z, Ctrl+\):
+//   they end or suspend the program with the terminal restored.
+// - Tones: one terminal bell per sound; tones that follow within 150 ms
+//   belong to the same sound (the error beep's two halves ring once). The
+//   key click (900 Hz) is silent unless ZOLT_CLICK=1. Tones do not wait.
+// - The ESC timeout is ESC_TIMEOUT_MS (40 ms) after the last byte.
 #include "platform/terminal/terminal.h"
 
-#include <cstdio>
-#include <iostream>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
+#include "platform/sjis.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_front_end.h"
+#include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace zolt {
 namespace {
 
+using steady = std::chrono::steady_clock;
+
+constexpr std::uint16_t KEY_CLICK_HZ = 900;
+constexpr int BELL_MERGE_MS = 150;
+
+int elapsed_ms(steady::time_point since) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - since).count());
+}
+
+void write_all(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;   // the terminal is gone: nothing more to show
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(Clock& clock) : clock_(clock) {}
-  void present(const Screen&) override {}
-  bool wait_input(int) override { return false; }
-  std::optional<KeyEvent> take_key() override { return std::nullopt; }
-  void tone(int, int) override {}
-  void leave_full_screen() override {}
-  void enter_full_screen() override {}
+  TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
+      : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click) {
+    if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
+      raw_ = cooked_;
+      // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
+      // flow control; the signal keys stay.
+      raw_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK);
+      raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+      raw_.c_cc[VMIN] = 1;
+      raw_.c_cc[VTIME] = 0;
+      have_modes_ = true;
+    }
+  }
+
+  ~TerminalFrontEnd() override { leave(); }
+
+  void present(const Screen& screen) override {
+    if (!full_) enter();
+    if (terminal::take_repaint_request()) {
+      measure();
+      term_.known = false;
+      notice_shown_ = false;
+    }
+    if (cols_ < TEXT_COLS || rows_ < TEXT_ROWS) {
+      if (!notice_shown_) {
+        write_all(out_, terminal::size_notice(cols_, rows_));
+        notice_shown_ = true;
+      }
+      term_.known = false;
+      return;
+    }
+    if (term_.known && &screen == last_screen_ && screen.version() == last_version_) return;
+    const std::string bytes = terminal::render_frame(term_, terminal::capture_frame(screen), depth_);
+    write_all(out_, bytes);
+    last_screen_ = &screen;
+    last_version_ = screen.version();
+  }
+
+  bool wait_input(int timeout_ms) override {
+    read_available();
+    if (!keys_.empty()) return true;
+    const auto start = steady::now();
+    for (;;) {
+      int wait = timeout_ms - elapsed_ms(start);
+      if (wait < 0) wait = 0;
+      if (!pending_.empty()) wait = std::min(wait, std::max(0, terminal::ESC_TIMEOUT_MS - elapsed_ms(pending_since_)));
+      pollfd fds[2] = {{input_closed_ ? -1 : in_, POLLIN, 0}, {terminal::signal_wake_fd(), POLLIN, 0}};
+      const int n = ::poll(fds, 2, wait);
+      if (n < 0 && errno != EINTR) return false;
+      if (n > 0 && (fds[1].revents & POLLIN)) return false;   // resized or continued: the caller repaints
+      read_available();
+      if (!keys_.empty()) return true;
+      if (elapsed_ms(start) >= timeout_ms) return false;
+    }
+  }
+
+  std::optional<KeyEvent> take_key() override {
+    if (keys_.empty()) read_available();
+    if (keys_.empty()) return std::nullopt;
+    KeyEvent key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void tone(int frequency_hz, int) override {
+    if (frequency_hz <= 0) return;
+    if (frequency_hz == KEY_CLICK_HZ && !click_) return;
+    if (rang_ && elapsed_ms(last_bell_) < BELL_MERGE_MS) return;
+    rang_ = true;
+    last_bell_ = steady::now();
+    write_all(out_, "\a");
+  }
+
+  void leave_full_screen() override {
+    resume_after_command_ = resume_after_command_ || full_;
+    leave();
+  }
+
+  void enter_full_screen() override {
+    if (!resume_after_command_) return;
+    resume_after_command_ = false;
+    enter();
+  }
+
   void console_write(std::string_view sjis) override {
-    std::fwrite(sjis.data(), 1, sjis.size(), stdout);
-    std::fflush(stdout);
+    if (full_) leave();
+    write_all(out_, terminal::console_text(sjis));
   }
+
   std::string console_read_line() override {
+    if (full_) leave();
+    // Cooked mode: the terminal echoes and edits the line.
     std::string line;
-    std::getline(std::cin, line);
-    return line;
+    for (;;) {
+      char c;
+      const ssize_t n = ::read(in_, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      if (c != '\r') line += c;
+    }
+    return sjis::from_utf8_lossy(line);
   }
+
   KeyEvent console_read_key() override {
-    int c = std::getchar();
-    return KeyEvent{std::string(1, static_cast<char>(c < 0 ? 0x1B : c)), 0};
+    if (full_) leave();
+    if (have_modes_) tcsetattr(in_, TCSADRAIN, &raw_);
+    std::string bytes;
+    KeyEvent key{"\x1b", 0};   // the end of input reads as ESC
+    for (;;) {
+      pollfd p{in_, POLLIN, 0};
+      const int timeout = bytes.empty() ? -1 : terminal::ESC_TIMEOUT_MS;
+      const int n = ::poll(&p, 1, timeout);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        auto decoded = terminal::decode_keys(bytes, true);
+        if (!decoded.keys.empty()) key = decoded.keys.front();
+        if (!decoded.keys.empty() || bytes.empty()) break;
+        bytes.clear();
+        continue;
+      }
+      char buffer[64];
+      const ssize_t got = n > 0 ? ::read(in_, buffer, sizeof buffer) : -1;
+      if (got <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      auto decoded = terminal::decode_keys(bytes, false);
+      if (!decoded.keys.empty()) {
+        key = decoded.keys.front();
+        break;
+      }
+      bytes.erase(0, decoded.consumed);
+    }
+    if (have_modes_) tcsetattr(in_, TCSADRAIN, &cooked_);
+    return key;
   }
 
  private:
+  void enter() {
+    if (full_) return;
+    if (have_modes_) {
+      // The modes as they are now are what the terminal gets back.
+      termios now{};
+      if (tcgetattr(in_, &now) == 0) {
+        cooked_ = now;
+        raw_.c_cflag = now.c_cflag;
+      }
+      tcsetattr(in_, TCSADRAIN, &raw_);
+    }
+    terminal::install_signal_handlers(in_, out_, have_modes_ ? &cooked_ : nullptr, &raw_);
+    write_all(out_, terminal::enter_full_screen_sequence());
+    terminal::set_full_screen_active(true);
+    full_ = true;
+    term_.known = false;
+    notice_shown_ = false;
+    measure();
+  }
+
+  void leave() {
+    if (!full_) return;
+    terminal::set_full_screen_active(false);
+    write_all(out_, terminal::leave_full_screen_sequence());
+    if (have_modes_) tcsetattr(in_, TCSADRAIN, &cooked_);
+    full_ = false;
+    term_.known = false;
+    keys_.clear();
+    pending_.clear();
+  }
+
+  void measure() {
+    winsize ws{};
+    if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      cols_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    } else {
+      cols_ = TEXT_COLS;   // unknown: assume it fits
+      rows_ = TEXT_ROWS;
+    }
+  }
+
+  // Reads what the terminal has sent without waiting, and decodes it.
+  void read_available() {
+    if (!input_closed_) {
+      for (;;) {
+        pollfd p{in_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
+        char buffer[256];
+        const ssize_t n = ::read(in_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          input_closed_ = true;   // no more keys will come
+          break;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        pending_since_ = steady::now();
+      }
+    }
+    if (pending_.empty()) return;
+    auto decoded = terminal::decode_keys(pending_, false);
+    keys_.insert(keys_.end(), decoded.keys.begin(), decoded.keys.end());
+    pending_.erase(0, decoded.consumed);
+    if (!pending_.empty() && elapsed_ms(pending_since_) >= terminal::ESC_TIMEOUT_MS) {
+      auto rest = terminal::decode_keys(pending_, true);
+      keys_.insert(keys_.end(), rest.keys.begin(), rest.keys.end());
+      pending_.clear();
+    }
+  }
+
   [[maybe_unused]] Clock& clock_;
+  const int in_, out_;
+  bool have_modes_ = false;
+  termios cooked_{}, raw_{};
+  terminal::ColourDepth depth_;
+  bool click_ = false;
+
+  bool full_ = false;
+  bool resume_after_command_ = false;
+  terminal::TerminalState term_;
+  const Screen* last_screen_ = nullptr;
+  std::uint64_t last_version_ = 0;
+  int cols_ = TEXT_COLS, rows_ = TEXT_ROWS;
+  bool notice_shown_ = false;
+
+  std::string pending_;
+  steady::time_point pending_since_{};
+  std::deque<KeyEvent> keys_;
+  bool input_closed_ = false;
+
+  bool rang_ = false;
+  steady::time_point last_bell_{};
 };
 
 }  // namespace
 
+namespace terminal {
+
+TerminalOptions options_from_environment() {
+  TerminalOptions options;
+  options.depth = colour_depth_from(std::getenv("COLORTERM"));
+  const char* click = std::getenv("ZOLT_CLICK");
+  options.click = click && std::strcmp(click, "1") == 0;
+  return options;
+}
+
+std::unique_ptr<FrontEnd> make_terminal_front_end_on(Clock& clock, int in_fd, int out_fd, TerminalOptions options) {
+  return std::make_unique<TerminalFrontEnd>(clock, in_fd, out_fd, options);
+}
+
+}  // namespace terminal
+
 std::unique_ptr<FrontEnd> make_terminal_front_end(Clock& clock) {
-  return std::make_unique<TerminalFrontEnd>(clock);
+  return terminal::make_terminal_front_end_on(clock, STDIN_FILENO, STDOUT_FILENO,
+                                              terminal::options_from_environment());
 }
 
 }  // namespace zolt

@@ -1,0 +1,169 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/terminal/terminal_output.h"
+
+namespace zolt::terminal {
+namespace {
+
+// The process-wide state the handlers need (see the header).
+struct SignalState {
+  int in_fd = 0, out_fd = 1;
+  termios cooked{}, raw{};
+  bool set_modes = false;
+  int wake[2] = {-1, -1};
+  volatile sig_atomic_t installed = 0;
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t repaint = 0;
+  volatile sig_atomic_t stopped_by_us = 0;
+};
+SignalState g_state;   // NOLINT: reachable from signal handlers only this way
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void restore_terminal() {
+  if (!g_state.active) return;
+  const std::string_view leave = leave_full_screen_sequence();
+  write_all(g_state.out_fd, leave.data(), leave.size());
+  if (g_state.set_modes) tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.cooked);
+}
+
+void resume_full_screen() {
+  if (!g_state.active) return;
+  if (g_state.set_modes) tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.raw);
+  const std::string_view enter = enter_full_screen_sequence();
+  write_all(g_state.out_fd, enter.data(), enter.size());
+  g_state.repaint = 1;
+  const char byte = 'c';
+  if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);
+}
+
+void on_end_signal(int sig) {
+  const int saved = errno;
+  restore_terminal();
+  g_state.active = 0;
+  // Die of the same signal, so that the parent sees how the program ended.
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  errno = saved;
+}
+
+void on_stop(int) {
+  const int saved = errno;
+  const bool was_active = g_state.active;
+  restore_terminal();
+  g_state.stopped_by_us = 1;
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);   // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = on_stop;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+  g_state.stopped_by_us = 0;
+  if (was_active) resume_full_screen();
+  errno = saved;
+}
+
+void on_continue(int) {
+  const int saved = errno;
+  // Stopped by someone else (SIGSTOP): the shell may have changed the
+  // terminal meanwhile, so the full screen is set up again.
+  if (!g_state.stopped_by_us) resume_full_screen();
+  errno = saved;
+}
+
+void on_resize(int) {
+  const int saved = errno;
+  g_state.repaint = 1;
+  const char byte = 'w';
+  if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);
+  errno = saved;
+}
+
+void at_exit() {
+  restore_terminal();
+  g_state.active = 0;
+}
+
+void handle(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers(int in_fd, int out_fd, const termios* cooked, const termios* raw) {
+  // Changed only while no handler restores anything (the full screen is
+  // down when this is called).
+  g_state.in_fd = in_fd;
+  g_state.out_fd = out_fd;
+  g_state.set_modes = cooked != nullptr && raw != nullptr;
+  if (g_state.set_modes) {
+    g_state.cooked = *cooked;
+    g_state.raw = *raw;
+  }
+  if (g_state.installed) return;
+  if (pipe2(g_state.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_state.wake[0] = g_state.wake[1] = -1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;   // ignored by whoever started us: stays ignored
+    handle(sig, on_end_signal, 0);
+  }
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(sig, on_end_signal, SA_RESETHAND | SA_NODEFER);
+  struct sigaction old_stop {};
+  sigaction(SIGTSTP, nullptr, &old_stop);
+  if (old_stop.sa_handler != SIG_IGN) handle(SIGTSTP, on_stop, SA_RESTART);
+  handle(SIGCONT, on_continue, SA_RESTART);
+  handle(SIGWINCH, on_resize, SA_RESTART);
+  std::atexit(at_exit);
+  g_state.installed = 1;
+}
+
+void set_full_screen_active(bool active) { g_state.active = active ? 1 : 0; }
+
+int signal_wake_fd() { return g_state.wake[0]; }
+
+bool take_repaint_request() {
+  if (g_state.wake[0] >= 0) {
+    char buffer[64];
+    while (::read(g_state.wake[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+  if (!g_state.repaint) return false;
+  g_state.repaint = 0;
+  return true;
+}
+
+}  // namespace zolt::terminal

@@ -1,0 +1,32 @@
+// The terminal restored on every way out: normal end (also through exit()),
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, the crash signals (best effort), SIGTSTP
+// with the full screen back on SIGCONT, and a repaint on SIGWINCH.
+//
+// Signal handlers can reach nothing but static state, so this file keeps the
+// one piece of process-wide state of the front end: the terminal's modes and
+// whether the full screen is up. Everything in it is written before the
+// handlers can run or is a sig_atomic_t.
+#pragma once
+
+#include <termios.h>
+
+namespace zolt::terminal {
+
+// Installs the handlers (once per process; later calls update the modes)
+// for the terminal on in_fd / out_fd: cooked is the mode to restore, raw the
+// full screen's; cooked null when input is no terminal (no modes to set).
+void install_signal_handlers(int in_fd, int out_fd, const termios* cooked, const termios* raw);
+
+// Whether the full screen is up: only then do the handlers restore the
+// terminal (and bring it back after SIGCONT).
+void set_full_screen_active(bool active);
+
+// Read end of a pipe that becomes readable after SIGWINCH and SIGCONT (for
+// poll); -1 before the handlers are installed.
+int signal_wake_fd();
+
+// True once after each SIGWINCH or SIGCONT: the terminal must be measured
+// and repainted. Empties the wake pipe.
+bool take_repaint_request();
+
+}  // namespace zolt::terminal

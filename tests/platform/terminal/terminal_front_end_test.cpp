@@ -1,0 +1,208 @@
+// The terminal front end on a pseudo-terminal: what it writes (read back
+// through libvterm), the modes it sets, the keys it reads.
+#include "platform/terminal/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "platform/terminal/vterm_terminal.h"
+
+namespace zolt::terminal {
+namespace {
+
+std::string u8s(std::u8string_view s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size()); }
+
+class Pty {
+ public:
+  explicit Pty(int cols = 80, int rows = 25) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) master_ = slave_ = -1;
+    if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Pty() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool ok() const { return master_ >= 0; }
+  int slave() const { return slave_; }
+
+  // Everything the program wrote, until nothing more comes for a moment.
+  std::string output() {
+    std::string out;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) return out;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return out;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+};
+
+bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO); }
+
+struct FrontEndRig {
+  explicit FrontEndRig(TerminalOptions options = {ColourDepth::direct, false}, int cols = 80, int rows = 25)
+      : pty(cols, rows), front(make_terminal_front_end_on(clock, pty.slave(), pty.slave(), options)) {}
+  ManualClock clock;
+  Pty pty;
+  std::unique_ptr<FrontEnd> front;
+  Screen screen;
+};
+
+#if ZOLT_HAVE_VTERM
+TEST(TerminalFrontEnd, ShowsTheScreenFullScreenAndGivesTheTerminalBackAroundCommands) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  VTermTerminal term;
+  rig.screen.print("ＺＯＬＴ <<Version 3.06>>");
+  rig.front->present(rig.screen);
+  term.feed(rig.pty.output());
+  EXPECT_TRUE(term.alternate_screen);
+  EXPECT_EQ(term.char_at(1, 1), 0xFF3Au);   // Ｚ
+  EXPECT_FALSE(cooked(rig.pty.modes()));
+  rig.front->present(rig.screen);
+  EXPECT_EQ(rig.pty.output(), "");          // nothing changed
+
+  rig.front->leave_full_screen();           // an outside command runs now
+  term.feed(rig.pty.output());
+  EXPECT_FALSE(term.alternate_screen);
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_TRUE(cooked(rig.pty.modes()));
+
+  rig.front->enter_full_screen();
+  rig.front->present(rig.screen);           // the same model: repainted all the same
+  term.feed(rig.pty.output());
+  EXPECT_TRUE(term.alternate_screen);
+  EXPECT_EQ(term.char_at(1, 1), 0xFF3Au);
+  EXPECT_FALSE(cooked(rig.pty.modes()));
+
+  rig.front.reset();                        // the program ends
+  term.feed(rig.pty.output());
+  EXPECT_FALSE(term.alternate_screen);
+  EXPECT_TRUE(cooked(rig.pty.modes()));
+}
+
+TEST(TerminalFrontEnd, ATerminalSmallerThanTheMenuShowsANoticeUntilItIsLargeEnough) {
+  FrontEndRig rig({ColourDepth::direct, false}, 60, 20);
+  ASSERT_TRUE(rig.pty.ok());
+  rig.screen.print("MENU");
+  rig.front->present(rig.screen);
+  const std::string notice = rig.pty.output();
+  EXPECT_NE(notice.find("80x25"), std::string::npos);
+  EXPECT_NE(notice.find("60x20"), std::string::npos);
+  EXPECT_EQ(notice.find("MENU"), std::string::npos);
+
+  rig.pty.resize(80, 25);
+  raise(SIGWINCH);   // what the terminal sends on a resize
+  EXPECT_FALSE(rig.front->wait_input(1000));   // woken by the resize, no key
+  rig.front->present(rig.screen);
+  VTermTerminal term;
+  term.feed(rig.pty.output());
+  EXPECT_EQ(term.char_at(1, 1), static_cast<std::uint32_t>('M'));
+}
+#endif
+
+TEST(TerminalFrontEnd, KeysAreDecodedAndALoneEscapeComesAfterTheTimeout) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  EXPECT_FALSE(rig.front->take_key().has_value());
+
+  rig.pty.type("\x1b[1;2Aa");
+  ASSERT_TRUE(rig.front->wait_input(1000));
+  auto up = rig.front->take_key();
+  ASSERT_TRUE(up.has_value());
+  EXPECT_EQ(up->code, std::string("\0\x48", 2));
+  EXPECT_EQ(up->state, key_state::shift);
+  auto a = rig.front->take_key();
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->code, "a");
+  EXPECT_FALSE(rig.front->take_key().has_value());
+
+  rig.pty.type("\x1b");
+  ASSERT_TRUE(rig.front->wait_input(1000));
+  auto esc = rig.front->take_key();
+  ASSERT_TRUE(esc.has_value());
+  EXPECT_EQ(esc->code, "\x1b");
+  EXPECT_EQ(esc->state, 0);
+
+  rig.pty.type(u8s(u8"日"));
+  ASSERT_TRUE(rig.front->wait_input(1000));
+  EXPECT_EQ(rig.front->take_key()->code, "日");   // Shift-JIS
+}
+
+TEST(TerminalFrontEnd, ConsoleTextAndTypedLinesOutsideTheFullScreen) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->console_write("設定ファイルを作りますか (Y/N)? ");
+  EXPECT_EQ(rig.pty.output(), u8s(u8"設定ファイルを作りますか (Y/N)? "));
+
+  rig.pty.type(u8s(u8"はい\n"));
+  EXPECT_EQ(rig.front->console_read_line(), "はい");
+  EXPECT_NE(rig.pty.output().find(u8s(u8"はい")), std::string::npos);   // echoed as typed
+
+  rig.pty.type("\x1b[B");
+  const KeyEvent down = rig.front->console_read_key();
+  EXPECT_EQ(down.code, std::string("\0\x50", 2));
+  EXPECT_TRUE(cooked(rig.pty.modes()));
+  EXPECT_EQ(rig.pty.output(), "");   // read without echo
+
+  // Console text while the full screen is up leaves it first.
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  rig.front->console_write("Bad command or file name\r\n");
+  const std::string out = rig.pty.output();
+  EXPECT_LT(out.find("\x1b[?1049l"), out.find("Bad command"));
+}
+
+TEST(TerminalFrontEnd, ErrorBeepRingsTheBellOnceAndTheKeyClickOnlyWhenAsked) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->tone(1000, 1);
+  rig.front->tone(0, 1);
+  rig.front->tone(1000, 1);
+  EXPECT_EQ(rig.pty.output(), "\a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  rig.front->tone(900, 1);
+  EXPECT_EQ(rig.pty.output(), "");
+
+  FrontEndRig clicking({ColourDepth::direct, true});
+  ASSERT_TRUE(clicking.pty.ok());
+  clicking.front->tone(900, 1);
+  EXPECT_EQ(clicking.pty.output(), "\a");
+}
+
+}  // namespace
+}  // namespace zolt::terminal
