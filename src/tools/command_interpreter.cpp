@@ -373,6 +373,12 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
         close_opened();
         return 1;
       }
+      // A read-only file is not written, also by a process that could.
+      if (r.kind != '<' && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        say("Access denied - " + r.target);
+        close_opened();
+        return 1;
+      }
       if (r.kind == '<') {
         fd = ::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC);
       } else {

@@ -140,14 +140,21 @@ bool parse_device_line(const std::string& line, DeviceLine& device) {
     ++key_end;
   std::string key = sjis::upper_ascii(text.substr(0, key_end));
   if (key != "DEVICE" && key != "DEVICEHIGH") return false;
+  // "=" then the driver; DEVICEHIGH may carry its own switches (/L:...)
+  // before or after the "=".
   std::string rest = trim_blanks(text.substr(key_end));
-  if (rest.empty() || rest[0] != '=') return false;
-  rest = trim_blanks(rest.substr(1));
-  // DEVICEHIGH may carry its own switches (/L:...) before the driver.
-  while (key == "DEVICEHIGH" && !rest.empty() && rest[0] == '/') {
-    std::size_t blank = rest.find_first_of(" \t");
-    rest = blank == std::string::npos ? std::string() : trim_blanks(rest.substr(blank));
+  bool equals = false;
+  while (!rest.empty() && (rest[0] == '=' || (rest[0] == '/' && key == "DEVICEHIGH"))) {
+    if (rest[0] == '=') {
+      if (equals) return false;
+      equals = true;
+      rest = trim_blanks(rest.substr(1));
+      continue;
+    }
+    std::size_t end = rest.find_first_of(" \t=");
+    rest = end == std::string::npos ? std::string() : trim_blanks(rest.substr(end));
   }
+  if (!equals) return false;
   if (rest.empty()) return false;
   std::size_t blank = rest.find_first_of(" \t");
   device.driver = rest.substr(0, blank);

@@ -12,6 +12,9 @@
 // cycleN.bat to X:\ZOLT_BAT.BAT and cycleN.dev to X:\ZOLT_DEV.CFG (X is the
 // first argument) when those files exist, and sets the attributes written in
 // hexadecimal in cycleN.attr on the batch.
+// When ZOL_DRIVE is set (started as ZOL_BOOT), the line also holds
+// " zol=ZOL_DRIVE|ZOL_AUTOEXEC|ZOL_CONFIG|ZOL_TARGET|ZOL_SYSEXT|ZOL_PARAMS".
+// The exit status is the number in ZOLT_FAKE_STATUS (default 0).
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,14 +63,24 @@ int main(int argc, char** argv) {
   line << name << " args=";
   for (int i = 1; i < argc; ++i) line << '[' << argv[i] << ']';
   line << " cwd=" << cwd << " bat=" << exists_dos(dos, root + "ZOLT_BAT.BAT")
-       << " dev=" << exists_dos(dos, root + "ZOLT_DEV.CFG") << "\n";
+       << " dev=" << exists_dos(dos, root + "ZOLT_DEV.CFG");
+  if (const char* drive = std::getenv("ZOL_DRIVE")) {
+    line << " zol=" << drive;
+    for (const char* v : {"ZOL_AUTOEXEC", "ZOL_CONFIG", "ZOL_TARGET", "ZOL_SYSEXT", "ZOL_PARAMS"}) {
+      const char* value = std::getenv(v);
+      line << '|' << (value != nullptr ? value : "");
+    }
+  }
+  line << "\n";
+  const char* status_text = std::getenv("ZOLT_FAKE_STATUS");
+  const int status = status_text != nullptr ? std::atoi(status_text) : 0;
   const std::string dir = control;
   {
     std::ofstream log(dir + "/log", std::ios::app | std::ios::binary);
     log << line.str();
   }
 
-  if (zolt::sjis::upper_ascii(name) != "ZOLT_EXE.EXE" || argc < 2) return 0;
+  if (zolt::sjis::upper_ascii(name) != "ZOLT_EXE.EXE" || argc < 2) return status;
   int cycle = 0;
   std::string count;
   if (read_host(dir + "/count", count)) cycle = std::atoi(count.c_str());
@@ -84,5 +97,5 @@ int main(int argc, char** argv) {
     dos.set_attributes(letter + ":\\ZOLT_BAT.BAT",
                        static_cast<std::uint8_t>(std::strtoul(bytes.c_str(), nullptr, 16)));
   }
-  return 0;
+  return status;
 }

@@ -1,0 +1,204 @@
+// The command interpreter, run as the real COMMAND program on temporary
+// drives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/tools_fixture.h"
+
+namespace zolt::test {
+namespace {
+
+std::string lines(const std::vector<std::string>& ls) {
+  std::string text;
+  for (const auto& l : ls) text += l + "\r\n";
+  return text;
+}
+
+struct BatchCase {
+  const char* what;
+  std::vector<std::string> batch;         // C:\T.BAT
+  std::string args;                       // after "T.BAT"
+  std::string out;                        // expected standard output
+  std::vector<std::pair<std::string, std::string>> files = {};   // extra files (relative to the tree)
+};
+
+TEST(CommandInterpreter, BatchFilesDoWhatTheirCommandsSay) {
+  const std::vector<BatchCase> cases = {
+      {"echo on shows each line with the prompt, ECHO OFF too",
+       {"ECHO hi", "ECHO OFF", "ECHO quiet"}, "",
+       "C:\\>ECHO hi\r\nhi\r\nC:\\>ECHO OFF\r\nquiet\r\n"},
+      {"@ hides the line itself", {"@ECHO OFF", "ECHO hi", "ECHO", "ECHO."}, "",
+       "hi\r\nECHO is off\r\n\r\n"},
+      {"drive change and CD", {"@ECHO OFF", "D:", "CD WORK", "CD", "CD C:", "CD ..", "CD", "C:", "CD"}, "",
+       "D:\\WORK\r\nC:\\\r\nD:\\\r\nC:\\\r\n"},
+      {"SET and %NAME%, %% and a removed variable",
+       {"@ECHO OFF", "SET Greeting=hello world", "ECHO [%GREETING%] [%greeting%] 100%%", "SET GREETING=",
+        "ECHO [%GREETING%]"},
+       "", "[hello world] [hello world] 100%\r\n[]\r\n"},
+      {"PATH is shown, used and cleared",
+       {"@ECHO OFF", "PATH C:\\TOOLS", "PATH", "CALL HELLO", "PATH ;", "PATH"}, "",
+       "PATH=C:\\TOOLS\r\nfrom tools\r\nNo Path\r\n",
+       {{"c/TOOLS/HELLO.BAT", "@ECHO from tools\r\n"}}},
+      {"CALL returns, a batch without CALL does not",
+       {"@ECHO OFF", "CALL SUB.BAT one", "ECHO back", "SUB.BAT two", "ECHO never"}, "",
+       "sub one\r\nback\r\nsub two\r\n", {{"c/SUB.BAT", "@ECHO sub %1\r\n"}}},
+      {"GOTO finds its label without regard to case",
+       {"@ECHO OFF", "GOTO Skip", "ECHO no", ":SKIP", "ECHO yes"}, "", "yes\r\n"},
+      {"IF EXIST, NOT, == and ERRORLEVEL",
+       {"@ECHO OFF", "IF EXIST C:\\T.BAT ECHO a", "IF NOT EXIST C:\\NONE ECHO b", "IF EXIST C:\\NONE ECHO c",
+        "IF \"%1\"==\"\" ECHO d", "IF x==y ECHO no", "IF ERRORLEVEL 1 ECHO no", "false", "IF ERRORLEVEL 1 ECHO e",
+        "IF EXIST D:\\WORK\\NUL ECHO f"},
+       "", "a\r\nb\r\nd\r\ne\r\nf\r\n"},
+      {">NUL, > and >> with TYPE",
+       {"@ECHO OFF", "ECHO hidden >NUL", "ECHO one>out.txt", "ECHO two>>OUT.TXT", "TYPE Out.Txt"}, "",
+       "one\r\ntwo\r\n"},
+      {"SHIFT and %0", {"@ECHO OFF", "ECHO %0 %1", "SHIFT", "ECHO %1 %2"}, " a b c", "T.BAT a\r\nb c\r\n"},
+      {"Shift-JIS text passes through", {"@ECHO OFF", "ECHO 日本語の行"}, "", "日本語の行\r\n"},
+  };
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolDrives drives;
+    drives.tree.write("c/T.BAT", lines(c.batch));
+    for (const auto& [path, bytes] : c.files) drives.tree.write(path, bytes);
+    Outcome run = drives.command("T.BAT" + c.args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CommandInterpreter, UnknownCommandIsReportedAndTheBatchGoesOn) {
+  ToolDrives drives;
+  drives.tree.write("c/T.BAT", lines({"@ECHO OFF", "NOSUCH one two", "ECHO after"}));
+  Outcome run = drives.command("T.BAT");
+  EXPECT_EQ(run.out, "after\r\n");
+  EXPECT_EQ(run.err, "Bad command or file name\r\n");
+  EXPECT_EQ(drives.command("NOSUCH").status, 1);
+}
+
+TEST(CommandInterpreter, ProgramSearchOrder) {
+  ToolDrives drives;
+  // The same name in the current directory, along the DOS PATH and on the
+  // host PATH: the current directory wins, then the DOS PATH.
+  drives.tree.write("c/RECARGS.BAT", "@ECHO current directory\r\n");
+  drives.tree.write("c/TOOLS/RECARGS.BAT", "@ECHO dos path\r\n");
+  drives.extra = {{"ZOLT_DOS_PATH", "C:\\TOOLS"}};
+  EXPECT_EQ(drives.command("RECARGS").out, "current directory\r\n");
+  std::filesystem::remove(drives.tree.path("c/RECARGS.BAT"));
+  EXPECT_EQ(drives.command("RECARGS").out, "dos path\r\n");
+  // With neither, the host program on the host PATH runs.
+  std::filesystem::remove(drives.tree.path("c/TOOLS/RECARGS.BAT"));
+  EXPECT_EQ(drives.command("RECARGS x").status, 0);
+  EXPECT_NE(drives.log().find("recargs args=[x]"), std::string::npos) << drives.log();
+  // The tools of this system are found in their own folder without any PATH.
+  Outcome zol = drives.command("zol /?");
+  EXPECT_EQ(zol.status, 0);
+  EXPECT_NE(zol.out.find("Usage: ZOL"), std::string::npos);
+}
+
+TEST(CommandInterpreter, HostProgramsGetHostPathsForDosPaths) {
+  ToolDrives drives;
+  drives.tree.write("c/SUB/FILE.TXT", "x");
+  drives.tree.write(u8s(u8"c/データ/メモ.TXT"), "x");
+  drives.tree.write("c/here.txt", "x");
+  const std::string c = drives.tree.path("c");
+  const std::string d = drives.tree.path("d");
+  Outcome run = drives.command("recargs c:\\sub\\file.txt C:\\NEW.TXT C:\\NOFOLDER\\X.TXT hello here.txt -x /Y "
+                           "D:\\WORK \"C:\\SUB\\FILE.TXT\" C:\\データ\\メモ.TXT *.TXT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string expected = "recargs args=[" + c + "/SUB/FILE.TXT][" + c + "/NEW.TXT][C:\\NOFOLDER\\X.TXT][hello][" +
+                               c + "/here.txt][-x][/Y][" + d + "/WORK][" + c + "/SUB/FILE.TXT][" + c +
+                               u8s(u8"/データ/メモ.TXT][*.TXT]");
+  EXPECT_NE(drives.log().find(expected), std::string::npos) << drives.log();
+}
+
+TEST(CommandInterpreter, ExpandedTextNeverChangesTheCommand) {
+  ToolDrives drives;
+  drives.extra = {{"EVIL1", "hi >EVIL.TXT"},
+                  {"EVIL2", "a ECHO injected"},
+                  {"EVIL3", "C:\\T.BAT ECHO injected"},
+                  {"EVIL4", "x\"==\"x\" ECHO injected"}};
+  drives.tree.write("c/T.BAT", lines({"@ECHO OFF", "ECHO %EVIL1%", "IF %EVIL2%==b ECHO no",
+                                      "IF EXIST %EVIL3% ECHO no", "IF \"%EVIL4%\"==\"x\" ECHO no",
+                                      "recargs %EVIL1%"}));
+  Outcome run = drives.command("T.BAT");
+  EXPECT_EQ(run.out, "hi >EVIL.TXT\r\n");
+  EXPECT_FALSE(drives.tree.exists("c/EVIL.TXT"));
+  // Expanded blanks still split arguments, as on DOS; ">" stays an argument.
+  EXPECT_NE(drives.log().find("recargs args=[hi][>EVIL.TXT]"), std::string::npos) << drives.log();
+}
+
+TEST(CommandInterpreter, InteractiveModeRunsLinesUntilExit) {
+  ToolDrives drives;
+  Outcome run = run_process(bin_program("COMMAND"), {}, drives.env(), drives.tree.path("c"),
+                        "D:\r\nCD WORK\r\nEXIT\r\nECHO never\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("C:\\>"), std::string::npos);
+  EXPECT_NE(run.out.find("D:\\WORK>"), std::string::npos);
+  EXPECT_EQ(run.out.find("never"), std::string::npos);
+  // The end of the input ends it too.
+  EXPECT_EQ(run_process(bin_program("COMMAND"), {}, drives.env(), drives.tree.path("c"), "CD\r\n").status, 0);
+}
+
+TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
+  static const char BINARY[] = "@ECHO x\r\n\0\x01\xff\xfe DEL *.*\r\n";
+  struct Case {
+    const char* what;
+    std::string batch;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"binary bytes", std::string(BINARY, sizeof BINARY - 1), "",
+       "Not a batch file (binary data) - T.BAT\r\n"},
+      {"an unterminated quote runs to the end of the line", lines({"@ECHO OFF", "ECHO \"a > b", "recargs \"a b"}),
+       "\"a > b\r\n", ""},
+      {"GOTO to a missing label ends that batch only",
+       lines({"@ECHO OFF", "CALL SUB.BAT", "ECHO main goes on"}), "main goes on\r\n", "Label not found\r\n"},
+      {"CALL without end is bounded", lines({"@CALL T.BAT", "@ECHO unwound"}), std::string(),
+       "CALL nesting too deep - T.BAT\r\n"},
+      {"a missing batch file", lines({"@CALL MISSING.BAT", "@ECHO after"}), "after\r\n",
+       "Bad command or file name\r\n"},
+      {"redirection to a folder", lines({"@ECHO x > C:\\SUB", "@ECHO after"}), "after\r\n",
+       "File creation error - C:\\SUB\r\n"},
+      {"redirection onto a drive that is not ready", lines({"@ECHO x > A:\\X.TXT", "@ECHO after"}), "after\r\n",
+       "Not ready writing drive A\r\n"},
+      {"redirection onto a drive that does not exist", lines({"@ECHO x > Q:\\X.TXT", "@ECHO after"}), "after\r\n",
+       "Invalid drive specification\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolDrives drives;
+    drives.tree.mkdir("c/SUB");
+    drives.tree.write("c/SUB.BAT", lines({"@GOTO NOWHERE", "@ECHO not reached"}));
+    drives.tree.write("c/T.BAT", c.batch);
+    Outcome run = drives.command("T.BAT");
+    ASSERT_NE(run.status, -2) << "hung";
+    std::string out = run.out;
+    if (std::string(c.what) == "CALL without end is bounded") {
+      // Every level goes on after its CALL once the deepest one is refused.
+      EXPECT_EQ(out, [] {
+        std::string s;
+        for (int i = 0; i < 32; ++i) s += "unwound\r\n";
+        return s;
+      }());
+    } else {
+      EXPECT_EQ(out, c.out);
+    }
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(CommandInterpreter, ReadOnlyFilesAreNotOverwrittenByRedirection) {
+  ToolDrives drives;
+  drives.tree.write("c/KEEP.TXT", "kept\r\n");
+  std::filesystem::permissions(drives.tree.path("c/KEEP.TXT"), std::filesystem::perms::owner_read);
+  Outcome run = drives.command("ECHO lost>KEEP.TXT");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Access denied - KEEP.TXT\r\n");
+  EXPECT_EQ(drives.tree.read("c/KEEP.TXT"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace zolt::test
