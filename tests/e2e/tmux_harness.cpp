@@ -344,11 +344,14 @@ bool TmuxHarness::wait_stable(int quiet_ms, int timeout_ms) {
 std::optional<int> TmuxHarness::wait_exit(int timeout_ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   do {
-    std::string dead = pane_format("#{pane_dead} #{pane_dead_status}");
-    if (dead.rfind("1 ", 0) == 0) {
-      std::string status = dead.substr(2);
-      if (status.empty()) return 128;   // ended by a signal: tmux gives no status
-      return std::atoi(status.c_str());
+    // "DEAD|STATUS|SIGNAL": the status or the signal appears once tmux has
+    // collected the command's end.
+    const std::string dead = pane_format("#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}");
+    const auto bar1 = dead.find('|'), bar2 = dead.rfind('|');
+    if (bar1 != std::string::npos && bar2 != bar1 && dead.substr(0, bar1) == "1") {
+      const std::string status = dead.substr(bar1 + 1, bar2 - bar1 - 1), signal_number = dead.substr(bar2 + 1);
+      if (!status.empty()) return std::atoi(status.c_str());
+      if (!signal_number.empty()) return 128 + std::atoi(signal_number.c_str());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   } while (std::chrono::steady_clock::now() < end);
