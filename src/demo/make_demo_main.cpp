@@ -1,0 +1,246 @@
+// make_demo [FOLDER]: lays out the demo drives under FOLDER (default: demo
+// in the current folder), made afresh each time:
+//
+//   FOLDER/c      drive C: the settings folder C:\ZOLT (ZOLT_SYS.CFG and
+//                 ZOLT_APL.CFG written by the menu's own save_tables, the
+//                 device definition files ZOLT_DEV.C01 and .C02), sample
+//                 applications with their start-up files, driver files,
+//                 the system files (system attribute) for the ZOL launches
+//   FOLDER/a      floppy drive A: never created, so the drive has no medium
+//   FOLDER/home   HOME for the demo's programs (editor and driver state)
+//
+// Prints the ZOLT_DRIVES value that maps the drives. Nothing outside FOLDER
+// is touched. An existing FOLDER is emptied only when an earlier make_demo
+// made it (it holds the mark file .zolt-demo) or it is empty; any other
+// folder is refused, so a mistyped argument cannot wipe a user's files.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "menu/core/data_files.h"
+#include "menu/core/menu_state.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/processes.h"
+
+namespace fs = std::filesystem;
+
+namespace zolt {
+namespace {
+
+constexpr const char* MARK_FILE = ".zolt-demo";
+
+struct DemoApp {
+  int launch_kind;
+  const char* name;
+  const char* category;
+  const char* directory;
+  const char* extension;
+  char shortcut;
+  std::uint16_t devices;
+  std::vector<std::string> autoexec;
+  std::vector<std::string> config;
+};
+
+// Whether a host program is on the host's search path.
+bool on_host_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    const std::size_t end = rest.find(':', start);
+    const std::string dir = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<DemoApp> demo_apps() {
+  return {
+      {2, "日付と時刻を表示する", "ユーティリティ", "C:\\APPS\\CLOCK", "CLK", 'D', 0,
+       {"ECHO 日付と時刻を表示します。", "date", "ECHO ２秒後にメニューへ戻ります……", "sleep 2"},
+       {"FILES=20", "BUFFERS=20"}},
+      {2, "マウスとサウンドを組み込む", "ドライバ付き", "C:\\APPS\\DRIVERS", "DRV", 'M', 0x0003,
+       {"ECHO マウスとサウンドのドライバを組み込みました。", "TYPE C:\\APPS\\DRIVERS\\README.TXT", "sleep 2"},
+       {"FILES=20"}},
+      {3, "――　ＺＯＬで再起動する例　――", "", "", "", ' ', 0, {}, {}},
+      {1, "ＺＯＬで再起動（ノーマル）", "ＺＯＬ起動", "C:\\APPS\\ZOLDEMO", "ZOL", 'Z', 0,
+       {"ECHO ＺＯＬで再起動した環境です。", "sleep 1"},
+       {"FILES=30", "BUFFERS=20", "DEVICE=C:\\DRIVERS\\MOUSE.SYS"}},
+      {5, "別システムで再起動（Ｖ６２）", "ＺＯＬ起動", "C:\\APPS\\V62DEMO", "V62", 'V', 0,
+       {"ECHO 別システム（Ｖ６２）で再起動した環境です。", "sleep 1"},
+       {"FILES=30", "DEVICE=C:\\DRIVERS\\SOUND.SYS /P"}},
+      {2, "ファイルの一覧", "ユーティリティ", "C:\\APPS\\LIST", "LST", 'L', 0,
+       {"ECHO ドライブＣのアプリケーション：", "DIR C:\\APPS", "sleep 3"},
+       {}},
+  };
+}
+
+bool write_lines(Dos& dos, const std::string& path, const std::vector<std::string>& lines) {
+  if (dos.write_lines(path, lines) == 0) return true;
+  std::fprintf(stderr, "make_demo: cannot write %s\n", path.c_str());
+  return false;
+}
+
+bool make_dir(Dos& dos, const std::string& path) {
+  if (dos.make_directory(path) == 0) return true;
+  std::fprintf(stderr, "make_demo: cannot make %s\n", path.c_str());
+  return false;
+}
+
+// Empties folder for a new demo, or refuses (see the top of the file).
+bool prepare_folder(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return fs::create_directories(folder, ec) || fs::exists(folder);
+  if (!fs::is_directory(folder, ec)) {
+    std::fprintf(stderr, "make_demo: %s is not a folder\n", folder.c_str());
+    return false;
+  }
+  const bool ours = fs::exists(folder / MARK_FILE, ec);
+  if (!ours && !fs::is_empty(folder, ec)) {
+    std::fprintf(stderr, "make_demo: %s holds files that make_demo did not make; choose an empty folder\n",
+                 folder.c_str());
+    return false;
+  }
+  for (const char* part : {"c", "a", "home"}) {
+    const fs::path p = folder / part;
+    // Files may have been made read-only in the demo: writable again first.
+    for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    ec.clear();
+    fs::remove_all(p, ec);
+    if (ec) {
+      std::fprintf(stderr, "make_demo: cannot remove %s\n", p.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int make_demo(const fs::path& folder) {
+  if (!prepare_folder(folder)) return 1;
+  std::error_code ec;
+  const fs::path root = fs::absolute(folder, ec);
+  std::ofstream(root / MARK_FILE) << "made by make_demo; make_demo empties this folder when it runs again\n";
+  fs::create_directories(root / "c", ec);
+  fs::create_directories(root / "home", ec);
+
+  std::string error;
+  const std::string drives_value = "C=" + (root / "c").string() + ";A=" + (root / "a").string() + ",fd";
+  std::optional<DriveMap> drives = DriveMap::parse(drives_value, root.string(), error);
+  if (!drives) {
+    std::fprintf(stderr, "make_demo: %s\n", error.c_str());
+    return 1;
+  }
+  Dos dos(*drives);
+  SystemClock clock;
+  HeadlessFrontEnd front(clock);
+  RecordingProcesses processes;
+  Host host(dos, front, clock, processes);
+  MenuState state(host);
+  state.raw_command_line = "C C:\\ZOLT";
+
+  bool ok = true;
+  for (const char* dir : {"C:\\ZOLT", "C:\\APPS", "C:\\DRIVERS", "C:\\TOOLS"}) ok = ok && make_dir(dos, dir);
+  if (!ok) return 1;
+
+  // The applications and their start-up files.
+  const std::vector<DemoApp> apps = demo_apps();
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    const DemoApp& app = apps[i];
+    AppRecord& r = state.table[i + 1];
+    r.launch_kind = static_cast<std::int16_t>(app.launch_kind);
+    set_field(r.name, sizeof r.name, app.name);
+    set_field(r.category, sizeof r.category, app.category);
+    set_field(r.directory, sizeof r.directory, app.directory);
+    set_field(r.extension, sizeof r.extension, app.extension);
+    r.shortcut = app.shortcut;
+    r.device_selection = app.devices;
+    if (std::string(app.directory).empty()) continue;
+    ok = ok && make_dir(dos, app.directory);
+    const std::string base = std::string(app.directory) + "\\";
+    ok = ok && write_lines(dos, base + "AUTOEXEC." + app.extension, app.autoexec);
+    if (!app.config.empty()) ok = ok && write_lines(dos, base + "CONFIG." + app.extension, app.config);
+  }
+  ok = ok && write_lines(dos, "C:\\APPS\\DRIVERS\\README.TXT",
+                         {"このアプリケーションはマウスとサウンドのドライバを使います。",
+                          "ドライバの一覧は ZOLT_DEV.CFG にあり、終わると DELDRV で外されます。"});
+
+  // Character devices 1 and 2: their driver files and definition files.
+  ok = ok && write_lines(dos, "C:\\DRIVERS\\MOUSE.SYS", {"demo mouse driver"});
+  ok = ok && write_lines(dos, "C:\\DRIVERS\\SOUND.SYS", {"demo sound driver"});
+  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C01", {"DEVICE=C:\\DRIVERS\\MOUSE.SYS"});
+  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C02", {"DEVICE=C:\\DRIVERS\\SOUND.SYS /P"});
+
+  // The boot set-up of drive C and the system files the ZOL launches test
+  // (with the system attribute).
+  ok = ok && write_lines(dos, "C:\\AUTOEXEC.BAT", {"@ECHO OFF", "ECHO ドライブＣから起動しました。", "sleep 1"});
+  ok = ok && write_lines(dos, "C:\\CONFIG.SYS", {"FILES=20", "BUFFERS=20"});
+  for (const char* sys : {"C:\\IO.SYS", "C:\\MSDOS.SYS", "C:\\IO.V62", "C:\\MSDOS.V62"}) {
+    ok = ok && write_lines(dos, sys, {"demo system file"});
+    if (ok && dos.set_attributes(sys, dos_attr::system | dos_attr::hidden) != 0) {
+      std::fprintf(stderr,
+                   "make_demo: %s: the system attribute cannot be set on this file system (extended "
+                   "attributes); the ZOL launches will report missing system files\n",
+                   sys);
+    }
+  }
+
+  // The file manager: a small batch that lists the current folder.
+  ok = ok && write_lines(dos, "C:\\TOOLS\\FILES.BAT", {"@ECHO OFF", "ECHO ファイルの一覧（ファイラの代わり）", "DIR", "PAUSE"});
+  // A small viewer, the work editor when the host has no vi.
+  ok = ok && write_lines(dos, "C:\\TOOLS\\VIEW.BAT", {"@ECHO OFF", "TYPE %1", "PAUSE"});
+  if (!ok) return 1;
+
+  Settings& s = state.settings;
+  s.workEditor = on_host_path("vi") ? "vi" : "C:\\TOOLS\\VIEW";
+  s.configEditor = s.workEditor;
+  s.filer = "C:\\TOOLS\\FILES";
+  s.externalSaver = "";
+  s.saverMinutes = 3;
+  s.otherSystemExtension = "V62";
+  s.externalCommands[0] = "$$E1 $$A";
+  s.externalCommands[1] = "$$E1 $$C";
+  s.timedLaunch = "00:0011";
+  s.deviceNames[0] = "マウス";
+  s.deviceNames[1] = "サウンド";
+  s.definedDevices = 0x0003;
+  s.fastBootParameters = "ODE5S ODE5O";
+  s.selectionColour = 8;
+  s.monochrome = 0;
+  if (save_tables(state, TABLES_BOTH) != 0) {
+    std::fprintf(stderr, "make_demo: cannot write the settings files\n");
+    return 1;
+  }
+  std::printf("%s\n", drives_value.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace zolt
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: make_demo [FOLDER]\n");
+    return 2;
+  }
+  try {
+    return zolt::make_demo(argc == 2 ? fs::path(argv[1]) : fs::path("demo"));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_demo: %s\n", e.what());
+    return 1;
+  }
+}
