@@ -56,6 +56,13 @@ TEST(CommandInterpreter, BatchFilesDoWhatTheirCommandsSay) {
        "one\r\ntwo\r\n"},
       {"SHIFT and %0", {"@ECHO OFF", "ECHO %0 %1", "SHIFT", "ECHO %1 %2"}, " a b c", "T.BAT a\r\nb c\r\n"},
       {"Shift-JIS text passes through", {"@ECHO OFF", "ECHO 日本語の行"}, "", "日本語の行\r\n"},
+      {"< gives a program its input, CON is the console",
+       {"@ECHO OFF", "cat <IN.TXT", "ECHO to the console >CON"}, "", "input text\r\nto the console \r\n",
+       {{"c/IN.TXT", "input text\r\n"}}},
+      {"DIR lists the matching entries", {"@ECHO OFF", "DIR SUB\\*.TXT"}, "",
+       "\r\n Directory of C:\\SUB\r\n\r\nONE.TXT" + std::string(16, ' ') + "3\r\n" + std::string(8, ' ') +
+           "1 file(s)" + std::string(14, ' ') + "3 bytes\r\n",
+       {{"c/SUB/ONE.TXT", "abc"}, {"c/SUB/TWO.DAT", "x"}}},
   };
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.what);

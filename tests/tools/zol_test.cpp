@@ -125,6 +125,28 @@ TEST_F(ZolTest, DriveAndFloppyForms) {
       << drives.log();
 }
 
+TEST_F(ZolTest, MenuLinesThroughTheInterpreterWithNul) {
+  // The menu runs ZOL lines through the interpreter with ">Nul": ZOL's own
+  // messages are hidden, the set-up still runs.
+  drives.tree.copy_program(ZOLT_FAKE_MENU, "hostbin/emulator");
+  drives.extra = {{"ZOL_BOOT", "emulator"}};
+  Outcome run = drives.command("ZOL C:\\GAME\\GAM EXT=TMP ODE5S ODE5O>Nul");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(drives.log().find("|C:\\GAME\\GAM||ODE5S ODE5O"), std::string::npos) << drives.log();
+  EXPECT_EQ(drives.command("ZOL D:\\>Nul").status, 0);
+  EXPECT_NE(drives.log().find(" zol=D|"), std::string::npos) << drives.log();
+}
+
+TEST_F(ZolTest, DriveFormRunsTheDrivesOwnAutoexecHere) {
+  drives.tree.write("d/AUTOEXEC.BAT", "@ECHO drive D booted\r\n");
+  drives.tree.write("d/CONFIG.SYS", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  Outcome run = drives.program("ZOL", {"d:\\"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ZOL: booting drive D:\\\r\nC:\\DRV\\MOUSE.SYS: loaded\r\ndrive D booted\r\n");
+  EXPECT_FALSE(drives.tree.exists("state/drivers"));
+}
+
 TEST_F(ZolTest, FailuresAreReported) {
   struct Case {
     std::vector<std::string> args;
