@@ -76,10 +76,10 @@ std::vector<DemoApp> demo_apps() {
        {"FILES=20"}},
       {3, "――　ＺＯＬで再起動する例　――", "", "", "", ' ', 0, {}, {}},
       {1, "ＺＯＬで再起動（ノーマル）", "ＺＯＬ起動", "C:\\APPS\\ZOLDEMO", "ZOL", 'Z', 0,
-       {"ECHO ＺＯＬで再起動した環境です。", "sleep 1"},
+       {"@ECHO OFF", "ECHO ＺＯＬで再起動した環境です。", "sleep 1"},
        {"FILES=30", "BUFFERS=20", "DEVICE=C:\\DRIVERS\\MOUSE.SYS"}},
       {5, "別システムで再起動（Ｖ６２）", "ＺＯＬ起動", "C:\\APPS\\V62DEMO", "V62", 'V', 0,
-       {"ECHO 別システム（Ｖ６２）で再起動した環境です。", "sleep 1"},
+       {"@ECHO OFF", "ECHO 別システム（Ｖ６２）で再起動した環境です。", "sleep 1"},
        {"FILES=30", "DEVICE=C:\\DRIVERS\\SOUND.SYS /P"}},
       {2, "ファイルの一覧", "ユーティリティ", "C:\\APPS\\LIST", "LST", 'L', 0,
        {"ECHO ドライブＣのアプリケーション：", "DIR C:\\APPS", "sleep 3"},
@@ -204,6 +204,10 @@ int make_demo(const fs::path& folder) {
   // A small viewer, the work editor when the host has no vi.
   ok = ok && write_lines(dos, "C:\\TOOLS\\VIEW.BAT", {"@ECHO OFF", "TYPE %1", "PAUSE"});
   if (!ok) return 1;
+
+  // The demo's files are Shift-JIS: vi (vim) is told to read them so.
+  std::ofstream(root / "home" / ".vimrc") << "set nocompatible\nset encoding=utf-8\n"
+                                             "set fileencodings=ucs-bom,utf-8,cp932\n";
 
   Settings& s = state.settings;
   s.workEditor = on_host_path("vi") ? "vi" : "C:\\TOOLS\\VIEW";

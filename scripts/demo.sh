@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the programs and starts the demo in this terminal: ZOLT306 on the
+# demo drives under demo/ (made afresh by make_demo each time). Nothing
+# outside demo/ (and the build folder) is touched: the drives map only the
+# demo folders, and HOME and the temporary folder of the programs lie in
+# demo/home.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "demo.sh: run it in a terminal (the menu is a full-screen program)" >&2
+  exit 1
+fi
+
+bash scripts/deps.sh
+echo "== building into build/"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB make_demo >/dev/null
+
+drives=$(build/bin/make_demo "$repo/demo")
+
+export ZOLT_DRIVES="$drives"
+export HOME="$repo/demo/home"
+export TMPDIR="$repo/demo/home/tmp"
+mkdir -p "$TMPDIR"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+unset ZOLT ZOLEXT COMSPEC ZOL_BOOT ZOLT_DISPLAY ZOLT_DOS_PATH ZOLT_DRIVER_STATE
+cd "$repo/demo/c"
+exec "$repo/build/bin/ZOLT306" 'C:\ZOLT'
