@@ -58,9 +58,11 @@ class Host {
 // standard output is a terminal, else none), the system clock and real
 // processes.
 struct HostBundle {
+  // Declared so that each member outlives the ones that refer to it
+  // (members are destroyed in reverse order): the front end holds the clock.
   std::unique_ptr<Dos> dos;
-  std::unique_ptr<FrontEnd> front;
   std::unique_ptr<Clock> clock;
+  std::unique_ptr<FrontEnd> front;
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Host> host;
 };
