@@ -38,6 +38,8 @@ bool split_batch_lines(const std::string& bytes, std::vector<std::string>& lines
 
 }  // namespace
 
+// A batch file is read whole when it starts (DOS reads it line by line, so a
+// batch that rewrites itself behaves differently; ours runs what it was).
 bool CommandInterpreter::load_batch(const std::string& host_path, const std::string& name,
                                     const std::vector<std::string>& args, BatchFrame& frame) {
   std::ifstream in(host_path, std::ios::binary);

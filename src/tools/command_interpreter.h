@@ -35,9 +35,10 @@ namespace zolt {
 // with "CALL nesting too deep", and the callers go on after their CALL.
 inline constexpr int MAX_CALL_DEPTH = 32;
 
-// The argument as a host program receives it. Left as it is when it is a
-// switch ("-x", "/X"), has wildcards, or does not resolve. Translated to the
-// host path when it resolves on a mapped drive and
+// The argument as a host program receives it, in host text (UTF-8). Left as
+// it is (only converted to UTF-8) when it is a switch ("-x", "/X"), has
+// wildcards, or does not resolve. Translated to the host path when it
+// resolves on a mapped drive and
 //  - it names an existing file or folder, or
 //  - it is written as a path (a drive "X:" or a "\" in it) and its folder
 //    exists (a file that the program is to create).
@@ -46,6 +47,8 @@ std::string translate_argument(const Dos& dos, const std::string& arg);
 
 class CommandInterpreter {
  public:
+  // io: where commands read and write and where the interpreter's messages
+  // go (standard error; they are not redirected with the command).
   CommandInterpreter(Dos& dos, SpawnIo io = {});
 
   // One line given with /C or typed at the prompt (no % expansion, as at
