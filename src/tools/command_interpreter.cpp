@@ -366,15 +366,17 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
       }
       fd = ::open(resolved->host_path.c_str(), (r.kind == '<' ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
     } else {
+      // Only plain files: a folder cannot take text, and opening a pipe or a
+      // device node could wait for ever.
       struct stat st {};
-      bool folder = ::stat(resolved->host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      if (folder) {
+      bool exists = ::stat(resolved->host_path.c_str(), &st) == 0;
+      if (exists && !S_ISREG(st.st_mode)) {
         say(r.kind == '<' ? "File not found - " + r.target : "File creation error - " + r.target);
         close_opened();
         return 1;
       }
       // A read-only file is not written, also by a process that could.
-      if (r.kind != '<' && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+      if (r.kind != '<' && exists && (st.st_mode & S_IWUSR) == 0) {
         say("Access denied - " + r.target);
         close_opened();
         return 1;

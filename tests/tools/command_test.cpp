@@ -1,6 +1,7 @@
 // The command interpreter, run as the real COMMAND program on temporary
 // drives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -169,6 +170,8 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
        "Bad command or file name\r\n"},
       {"redirection to a folder", lines({"@ECHO x > C:\\SUB", "@ECHO after"}), "after\r\n",
        "File creation error - C:\\SUB\r\n"},
+      {"redirection from a pipe, which could wait for ever", lines({"@cat <C:\\FIFO", "@ECHO after"}), "after\r\n",
+       "File not found - C:\\FIFO\r\n"},
       {"redirection onto a drive that is not ready", lines({"@ECHO x > A:\\X.TXT", "@ECHO after"}), "after\r\n",
        "Not ready writing drive A\r\n"},
       {"redirection onto a drive that does not exist", lines({"@ECHO x > Q:\\X.TXT", "@ECHO after"}), "after\r\n",
@@ -178,6 +181,7 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
     SCOPED_TRACE(c.what);
     ToolDrives drives;
     drives.tree.mkdir("c/SUB");
+    ASSERT_EQ(::mkfifo(drives.tree.path("c/FIFO").c_str(), 0600), 0);
     drives.tree.write("c/SUB.BAT", lines({"@GOTO NOWHERE", "@ECHO not reached"}));
     drives.tree.write("c/T.BAT", c.batch);
     Outcome run = drives.command("T.BAT");
