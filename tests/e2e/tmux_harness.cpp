@@ -367,6 +367,27 @@ bool TmuxHarness::signal(int signal_number) {
   return pid > 0 && ::kill(pid, signal_number) == 0;
 }
 
+int TmuxHarness::foreground_group() {
+  const int pid = pane_pid();
+  if (pid <= 0) return 0;
+  // /proc/PID/stat: "pid (comm) state ppid pgrp session tty_nr tpgid ...";
+  // comm may hold blanks, so the fields are counted after the last ')'.
+  const auto stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return 0;
+  const auto close = stat->rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream in(stat->substr(close + 1));
+  std::string state;
+  long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+  in >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+  return tpgid > 0 ? static_cast<int>(tpgid) : 0;
+}
+
+bool TmuxHarness::signal_foreground(int signal_number) {
+  const int group = foreground_group();
+  return group > 0 && ::kill(-group, signal_number) == 0;
+}
+
 std::string TmuxHarness::pane_format(std::string_view format) {
   auto out = tmux({"display-message", "-p", "-t", target_, std::string(format)});
   if (!out) return "";

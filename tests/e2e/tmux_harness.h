@@ -132,6 +132,11 @@ class TmuxHarness {
   int pane_pid();
   // Sends a signal to the pane's command.
   bool signal(int signal_number);
+  // The terminal's foreground process group (the job a shell in the pane
+  // runs now; 0 when unknown), and a signal to the whole of it, as the
+  // terminal or `kill -SIG -PGID` would send it.
+  int foreground_group();
+  bool signal_foreground(int signal_number);
 
   // A tmux format of the pane, e.g. "#{alternate_on}", "#{cursor_x}",
   // "#{cursor_y}", "#{cursor_flag}", "#{pane_width}".

@@ -230,8 +230,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void leave() {
     if (!full_) return;
     terminal::set_full_screen_active(false);
-    write_all(out_, terminal::leave_full_screen_sequence());
+    // The modes first: whatever is typed once the main screen shows is read
+    // in cooked mode.
     if (have_modes_) tcsetattr(in_, TCSADRAIN, &cooked_);
+    write_all(out_, terminal::leave_full_screen_sequence());
     full_ = false;
     term_.known = false;
     keys_.clear();

@@ -38,17 +38,31 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Sets the terminal's modes even when the shell has already taken the
+// terminal back (after SIGTSTP the job may be in the background by now):
+// with SIGTTOU ignored, tcsetattr goes through instead of stopping us.
+void set_modes(const termios& modes) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetattr(g_state.in_fd, TCSADRAIN, &modes);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
+// Async-signal-safe: write, tcsetattr and sigaction only.
 void restore_terminal() {
   if (!g_state.active) return;
+  // The modes first: whatever is typed once the main screen shows is read
+  // in cooked mode.
+  if (g_state.set_modes) set_modes(g_state.cooked);
   const std::string_view leave = leave_full_screen_sequence();
   write_all(g_state.out_fd, leave.data(), leave.size());
-  if (g_state.set_modes) tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.cooked);
 }
 
 void resume_full_screen() {
   if (!g_state.active) return;
-  if (g_state.set_modes) tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.raw);
+  if (g_state.set_modes) set_modes(g_state.raw);
   const std::string_view enter = enter_full_screen_sequence();
   write_all(g_state.out_fd, enter.data(), enter.size());
   g_state.repaint = 1;

@@ -1,0 +1,136 @@
+// The terminal front end through tmux with the real programs: the demo's
+// first screen, the terminal given back on every way out, suspend and
+// resume, a terminal too small, and console text outside the full screen.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/tmux_harness.h"
+
+namespace zolt::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TITLE = utf8(u8"ＺＯＬＴ <<Version 3.06>>");
+const std::string CONFIRM_EXIT = utf8(u8"ＺＯＬＴを終了してもいいですか？");
+
+class TerminalThroughTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    drives_ = make_demo_drives(dir_.path());
+    ASSERT_FALSE(drives_.empty()) << "make_demo failed";
+    c_ = dir_.path() + "/c";
+  }
+
+  // The launcher started from an interactive shell in the pane, as a user
+  // starts it.
+  void start_from_shell() {
+    ASSERT_TRUE(tmux_.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux_.diagnostics();
+    tmux_.type_line(bin_dir() + "/ZOLT306 'C:\\ZOLT'");
+    ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+    EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "1");
+  }
+
+  // The shell works as before: the line typed is echoed and run on RETURN
+  // (cooked mode, CR to LF), the main screen is back, the cursor shows.
+  void expect_terminal_usable() {
+    const std::string modes = dir_.path() + "/stty.txt";
+    tmux_.type_line("stty -a >" + modes + "; echo usable-$((40+2))");
+    ASSERT_TRUE(tmux_.wait_for("usable-42")) << tmux_.diagnostics();
+    EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_.pane_format("#{cursor_flag}"), "1");
+    std::string stty = " " + read_file(modes).value_or("") + " ";
+    for (char& c : stty)
+      if (c == '\n') c = ' ';
+    for (const char* on : {" icanon ", " echo ", " icrnl ", " isig "})
+      EXPECT_NE(stty.find(on), std::string::npos) << on << " is off:" << stty;
+  }
+
+  TempDir dir_;
+  std::string drives_, c_;
+  TmuxHarness tmux_;
+};
+
+TEST_F(TerminalThroughTmux, DemoStartsAndShowsItsFirstScreen) {
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "1");
+  EXPECT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
+  // tmux draws ― one column wide: the blank after each keeps the line in
+  // place.
+  EXPECT_NE(tmux_.screen().find(utf8(u8"― ― 　ＺＯＬで再起動する例　― ―")), std::string::npos)
+      << tmux_.diagnostics();
+  // The background comes from the graphic page (the main screen's is not
+  // the terminal's default).
+  EXPECT_NE(tmux_.screen_escaped().find("\x1b[48;5;"), std::string::npos);
+}
+
+TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterTheMenuEnds) {
+  start_from_shell();
+  tmux_.send_key("Escape");
+  ASSERT_TRUE(tmux_.wait_for(CONFIRM_EXIT)) << tmux_.diagnostics();
+  tmux_.send_key("Enter");
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  expect_terminal_usable();
+}
+
+TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterSigterm) {
+  start_from_shell();
+  ASSERT_TRUE(tmux_.wait_stable());
+  ASSERT_TRUE(tmux_.signal_foreground(SIGTERM));
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  expect_terminal_usable();
+}
+
+TEST_F(TerminalThroughTmux, SuspendGivesTheTerminalBackAndResumeRepaintsTheMenu) {
+  start_from_shell();
+  ASSERT_TRUE(tmux_.wait_stable());
+  tmux_.send_key("C-z");
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
+  tmux_.type_line("fg");
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "1");
+  EXPECT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
+  // Keys still arrive decoded after the resume.
+  tmux_.send_key("Escape");
+  ASSERT_TRUE(tmux_.wait_for(CONFIRM_EXIT)) << tmux_.diagnostics();
+  tmux_.send_key("Enter");
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  expect_terminal_usable();
+}
+
+TEST_F(TerminalThroughTmux, ATerminalTooSmallShowsANoticeUntilItIsLargeEnough) {
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.resize(60, 20));
+  ASSERT_TRUE(tmux_.wait_for("80x25")) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find(TITLE), std::string::npos);
+  ASSERT_TRUE(tmux_.resize(80, 25));
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  EXPECT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
+}
+
+TEST_F(TerminalThroughTmux, FirstRunPromptIsATypedLineWithEcho) {
+  // Settings files missing: the menu asks on the console before creating them.
+  fs::remove(c_ + "/ZOLT/ZOLT_SYS.CFG");
+  fs::remove(c_ + "/ZOLT/ZOLT_APL.CFG");
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  const std::string prompt = utf8(u8"環境ファイルを作成してもいいですか？(N/else):");
+  ASSERT_TRUE(tmux_.wait_for(prompt)) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
+  tmux_.send_text("y");
+  EXPECT_TRUE(tmux_.wait_for(prompt + "y")) << tmux_.diagnostics();   // echoed as typed
+  tmux_.send_key("Enter");
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  EXPECT_TRUE(file_exists(c_ + "/ZOLT/ZOLT_SYS.CFG"));
+  EXPECT_TRUE(file_exists(c_ + "/ZOLT/ZOLT_APL.CFG"));
+}
+
+}  // namespace
+}  // namespace zolt::e2e
