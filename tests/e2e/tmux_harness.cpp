@@ -352,6 +352,11 @@ std::optional<int> TmuxHarness::wait_exit(int timeout_ms) {
       const std::string status = dead.substr(bar1 + 1, bar2 - bar1 - 1), signal_number = dead.substr(bar2 + 1);
       if (!status.empty()) return std::atoi(status.c_str());
       if (!signal_number.empty()) return 128 + std::atoi(signal_number.c_str());
+      // Dead but not collected: tmux built with libutempter can miss the
+      // SIGCHLD of a pane that ends early (tmux issue 311) and leaves it a
+      // zombie; a SIGCHLD to our own server makes it collect the status.
+      const int server = std::atoi(pane_format("#{pid}").c_str());
+      if (server > 0) ::kill(server, SIGCHLD);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   } while (std::chrono::steady_clock::now() < end);
