@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <string>
 
 #include "e2e/tmux_harness.h"
@@ -38,12 +39,13 @@ class TerminalThroughTmux : public ::testing::Test {
 
   // The shell works as before: the line typed is echoed and run on RETURN
   // (cooked mode, CR to LF), the main screen is back, the cursor shows.
-  void expect_terminal_usable() {
+  void expect_terminal_usable() { expect_terminal_usable(tmux_); }
+  void expect_terminal_usable(TmuxHarness& tmux) {
     const std::string modes = dir_.path() + "/stty.txt";
-    tmux_.type_line("stty -a >" + modes + "; echo usable-$((40+2))");
-    ASSERT_TRUE(tmux_.wait_for("usable-42")) << tmux_.diagnostics();
-    EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
-    EXPECT_EQ(tmux_.pane_format("#{cursor_flag}"), "1");
+    tmux.type_line("stty -a >" + modes + "; echo usable-$((40+2))");
+    ASSERT_TRUE(tmux.wait_for("usable-42")) << tmux.diagnostics();
+    EXPECT_EQ(tmux.pane_format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.pane_format("#{cursor_flag}"), "1");
     std::string stty = " " + read_file(modes).value_or("") + " ";
     for (char& c : stty)
       if (c == '\n') c = ' ';
@@ -79,12 +81,21 @@ TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterTheMenuEnds) {
   expect_terminal_usable();
 }
 
-TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterSigterm) {
-  start_from_shell();
-  ASSERT_TRUE(tmux_.wait_stable());
-  ASSERT_TRUE(tmux_.signal_foreground(SIGTERM));
-  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
-  expect_terminal_usable();
+TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterEndingSignals) {
+  // As the terminal or `kill` sends them to the job: hang-up, interrupt,
+  // terminate, and a crash (restored on the way out, best effort).
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(std::string("signal ") + strsignal(sig));
+    TmuxHarness tmux;
+    ASSERT_TRUE(tmux.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux.diagnostics();
+    tmux.type_line(bin_dir() + "/ZOLT306 'C:\\ZOLT'");
+    ASSERT_TRUE(tmux.wait_for(TITLE)) << tmux.diagnostics();
+    ASSERT_TRUE(tmux.wait_stable());
+    ASSERT_EQ(tmux.pane_format("#{alternate_on}"), "1");
+    ASSERT_TRUE(tmux.signal_foreground(sig));
+    ASSERT_TRUE(tmux.wait_gone(TITLE)) << tmux.diagnostics();
+    expect_terminal_usable(tmux);
+  }
 }
 
 TEST_F(TerminalThroughTmux, SuspendGivesTheTerminalBackAndResumeRepaintsTheMenu) {
