@@ -23,6 +23,9 @@ struct SignalState {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t repaint = 0;
   volatile sig_atomic_t stopped_by_us = 0;
+  // What each ending signal did before: done after the terminal is restored
+  // (the default action, or a sanitizer's report of a crash).
+  struct sigaction previous[NSIG] = {};
 };
 SignalState g_state;   // NOLINT: reachable from signal handlers only this way
 
@@ -74,13 +77,34 @@ void on_end_signal(int sig) {
   const int saved = errno;
   restore_terminal();
   g_state.active = 0;
-  // Die of the same signal, so that the parent sees how the program ended.
-  signal(sig, SIG_DFL);
+  // Die of the same signal, so that the parent sees how the program ended
+  // (or let the handler from before report it).
+  sigaction(sig, &g_state.previous[sig], nullptr);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+  errno = saved;
+}
+
+// A crash: the terminal restored, then what was there before takes over. A
+// fault caught in the act (SIGSEGV at an address) happens again when the
+// handler returns, now under the previous action, so a sanitizer still
+// reports it where it happened; a crash signal sent by someone is raised
+// again.
+void on_crash(int sig, siginfo_t* info, void*) {
+  const int saved = errno;
+  restore_terminal();
+  g_state.active = 0;
+  sigaction(sig, &g_state.previous[sig], nullptr);
+  if (info == nullptr || info->si_code <= 0) {   // SI_USER, SI_TKILL, SI_QUEUE: sent, not caught
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+  }
   errno = saved;
 }
 
@@ -150,12 +174,18 @@ void install_signal_handlers(int in_fd, int out_fd, const termios* cooked, const
   if (g_state.installed) return;
   if (pipe2(g_state.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_state.wake[0] = g_state.wake[1] = -1;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;   // ignored by whoever started us: stays ignored
+    sigaction(sig, nullptr, &g_state.previous[sig]);
+    if (g_state.previous[sig].sa_handler == SIG_IGN) continue;   // ignored by whoever started us: stays ignored
     handle(sig, on_end_signal, 0);
   }
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) handle(sig, on_end_signal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigaction(sig, nullptr, &g_state.previous[sig]);
+    struct sigaction sa {};
+    sa.sa_sigaction = on_crash;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(sig, &sa, nullptr);
+  }
   struct sigaction old_stop {};
   sigaction(SIGTSTP, nullptr, &old_stop);
   if (old_stop.sa_handler != SIG_IGN) handle(SIGTSTP, on_stop, SA_RESTART);
