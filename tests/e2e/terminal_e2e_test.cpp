@@ -72,6 +72,18 @@ TEST_F(TerminalThroughTmux, DemoStartsAndShowsItsFirstScreen) {
   EXPECT_NE(tmux_.screen_escaped().find("\x1b[48;5;"), std::string::npos);
 }
 
+TEST_F(TerminalThroughTmux, ShiftWithADigitSelectsAPageAndAltStandsForShift) {
+  const std::string first_entry = utf8(u8"日付と時刻を表示する");
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(first_entry)) << tmux_.diagnostics();
+  tmux_.send_key("S-2");   // reported as CSI 50;2u: the digit with SHIFT
+  ASSERT_TRUE(tmux_.wait_gone(first_entry)) << "page 2 (empty) not shown\n" << tmux_.diagnostics();
+  tmux_.send_key("M-1");   // Alt+1, the alternative for terminals without the reports
+  ASSERT_TRUE(tmux_.wait_for(first_entry)) << "page 1 not shown again\n" << tmux_.diagnostics();
+  tmux_.send_bytes("\x1b" "2");   // Alt+2 as a legacy terminal sends it
+  ASSERT_TRUE(tmux_.wait_gone(first_entry)) << tmux_.diagnostics();
+}
+
 TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterTheMenuEnds) {
   start_from_shell();
   tmux_.send_key("Escape");
