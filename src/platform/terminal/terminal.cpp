@@ -120,7 +120,13 @@ class TerminalFrontEnd final : public FrontEnd {
       pollfd fds[2] = {{input_closed_ ? -1 : in_, POLLIN, 0}, {terminal::signal_wake_fd(), POLLIN, 0}};
       const int n = ::poll(fds, 2, wait);
       if (n < 0 && errno != EINTR) return false;
-      if (n > 0 && (fds[1].revents & POLLIN)) return false;   // resized or continued: the caller repaints
+      if (n > 0 && (fds[1].revents & POLLIN)) {
+        // Resized or continued: back to the caller, whose next present
+        // repaints (the request stays until then; the pipe is emptied so
+        // that waiting again waits).
+        terminal::drain_signal_wake();
+        return false;
+      }
       read_available();
       if (!keys_.empty()) return true;
       if (elapsed_ms(start) >= timeout_ms) return false;

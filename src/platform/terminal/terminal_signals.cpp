@@ -199,12 +199,15 @@ void set_full_screen_active(bool active) { g_state.active = active ? 1 : 0; }
 
 int signal_wake_fd() { return g_state.wake[0]; }
 
-bool take_repaint_request() {
-  if (g_state.wake[0] >= 0) {
-    char buffer[64];
-    while (::read(g_state.wake[0], buffer, sizeof buffer) > 0) {
-    }
+void drain_signal_wake() {
+  if (g_state.wake[0] < 0) return;
+  char buffer[64];
+  while (::read(g_state.wake[0], buffer, sizeof buffer) > 0) {
   }
+}
+
+bool take_repaint_request() {
+  drain_signal_wake();
   if (!g_state.repaint) return false;
   g_state.repaint = 0;
   return true;

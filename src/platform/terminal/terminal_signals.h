@@ -25,6 +25,9 @@ void set_full_screen_active(bool active);
 // poll); -1 before the handlers are installed.
 int signal_wake_fd();
 
+// Empties the wake pipe (the request stays for take_repaint_request).
+void drain_signal_wake();
+
 // True once after each SIGWINCH or SIGCONT: the terminal must be measured
 // and repainted. Empties the wake pipe.
 bool take_repaint_request();

@@ -173,8 +173,13 @@ TEST(TerminalFrontEnd, ConsoleTextAndTypedLinesOutsideTheFullScreen) {
   EXPECT_EQ(rig.front->console_read_line(), "はい");
   EXPECT_NE(rig.pty.output().find(u8s(u8"はい")), std::string::npos);   // echoed as typed
 
+  // The key is typed once the front end reads without echo (typed before,
+  // the terminal would echo it).
+  KeyEvent down;
+  std::thread reader([&] { down = rig.front->console_read_key(); });
+  for (int i = 0; i < 500 && cooked(rig.pty.modes()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   rig.pty.type("\x1b[B");
-  const KeyEvent down = rig.front->console_read_key();
+  reader.join();
   EXPECT_EQ(down.code, std::string("\0\x50", 2));
   EXPECT_TRUE(cooked(rig.pty.modes()));
   EXPECT_EQ(rig.pty.output(), "");   // read without echo
