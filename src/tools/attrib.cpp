@@ -139,7 +139,7 @@ int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
       if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
       console_write(err_fd, std::string("Not ready reading drive ") + letter + "\r\n");
     } else if (error == dos_error::invalid_drive) {
-      console_write(err_fd, "Invalid drive specification\r\n");
+      console_write(err_fd, "Invalid drive\r\n");
     } else {
       console_write(err_fd, "Path not found - " + pattern + "\r\n");
     }

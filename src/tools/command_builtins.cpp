@@ -36,7 +36,7 @@ void CommandInterpreter::report_drive_error(int error, char letter, bool writing
   if (error == dos_error::not_ready) {
     say(std::string(writing ? "Not ready writing drive " : "Not ready reading drive ") + letter);
   } else if (error == dos_error::invalid_drive) {
-    say("Invalid drive specification");
+    say("Invalid drive");
   } else if (error == dos_error::write_protected) {
     say(std::string("Write protect error writing drive ") + letter);
   } else if (error == dos_error::path_not_found) {
@@ -72,7 +72,7 @@ int CommandInterpreter::cmd_cd(const std::vector<std::string>& args) {
     if (!args.empty()) {
       drive = drive_letter_of(args[0], current) - 'A';
       if (drive < 0 || drive > 25 || dos_.drives().find(drive) == nullptr) {
-        say("Invalid drive specification");
+        say("Invalid drive");
         return 1;
       }
     }

@@ -208,7 +208,7 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
     } else {
       boot_drive = request.drive;
       if (boot_drive < 0 || boot_drive > 25 || dos.drives().find(boot_drive) == nullptr)
-        return fail("Invalid drive specification", 1);
+        return fail("Invalid drive", 1);
     }
     const char letter = static_cast<char>('A' + boot_drive);
     if ((dos.drives().sense(boot_drive) & SENSE_NOT_READY) == SENSE_NOT_READY)

@@ -55,7 +55,7 @@ TEST(Attrib, BadArgumentsAndMissingFiles) {
       {{"A.TXT", "B.TXT"}, 1, "Too many parameters - B.TXT\r\n"},
       {{"NONE.TXT"}, 1, "File not found - NONE.TXT\r\n"},
       {{"A:\\*.*"}, 1, "Not ready reading drive A\r\n"},
-      {{"Q:\\*.*"}, 1, "Invalid drive specification\r\n"},
+      {{"Q:\\*.*"}, 1, "Invalid drive\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -175,7 +175,7 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
       {"redirection onto a drive that is not ready", lines({"@ECHO x > A:\\X.TXT", "@ECHO after"}), "after\r\n",
        "Not ready writing drive A\r\n"},
       {"redirection onto a drive that does not exist", lines({"@ECHO x > Q:\\X.TXT", "@ECHO after"}), "after\r\n",
-       "Invalid drive specification\r\n"},
+       "Invalid drive\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -157,7 +157,7 @@ TEST_F(ZolTest, FailuresAreReported) {
       {{}, 1, "ZOL: missing set-up\r\nUsage: ZOL"},
       {{"C:\\GAME\\GAM", "EXT=TOOLONG"}, 1, "ZOL: bad extension in EXT=TOOLONG\r\nUsage: ZOL"},
       {{"C:\\GAME\\XYZ"}, 2, "ZOL: File not found - C:\\GAME\\AUTOEXEC.XYZ"},
-      {{"Q:\\"}, 1, "ZOL: Invalid drive specification"},
+      {{"Q:\\"}, 1, "ZOL: Invalid drive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
