@@ -2,6 +2,7 @@
 // first screen, the terminal given back on every way out, suspend and
 // resume, a terminal too small, and console text outside the full screen.
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,13 @@ TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterEndingSignals) {
     ASSERT_EQ(tmux.pane_format("#{alternate_on}"), "1");
     ASSERT_TRUE(tmux.signal_foreground(sig));
     ASSERT_TRUE(tmux.wait_gone(TITLE)) << tmux.diagnostics();
+    // The job has ended once the shell holds the terminal again.
+    bool back = false;
+    for (int waited = 0; waited < 15000 && !back; waited += 50) {
+      back = tmux.foreground_group() == tmux.pane_pid();
+      if (!back) usleep(50 * 1000);
+    }
+    ASSERT_TRUE(back) << "the programs did not end\n" << tmux.diagnostics();
     expect_terminal_usable(tmux);
   }
 }
