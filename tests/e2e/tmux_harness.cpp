@@ -195,7 +195,14 @@ bool file_exists(const std::string& host_path) {
 TmuxHarness::TmuxHarness() : socket_("zolt-e2e-" + unique_suffix()), target_("main") {}
 
 TmuxHarness::~TmuxHarness() {
-  if (started_) tmux({"kill-server"});
+  if (!started_) return;
+  // The socket file may stay behind when the server is killed: removed too.
+  auto socket_path = tmux({"display-message", "-p", "#{socket_path}"});
+  tmux({"kill-server"});
+  if (socket_path) {
+    while (!socket_path->empty() && socket_path->back() == '\n') socket_path->pop_back();
+    if (socket_path->find("/" + socket_) != std::string::npos) ::unlink(socket_path->c_str());
+  }
 }
 
 std::optional<std::string> TmuxHarness::tmux(const std::vector<std::string>& args) {
