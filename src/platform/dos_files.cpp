@@ -43,6 +43,23 @@ class Fd {
   int fd_;
 };
 
+// Opens a DOS path for reading. Sets fd to an open descriptor, or to -1 for
+// the null device (which reads as empty); CON cannot be read as a file. Only
+// plain files are read: a folder is refused, and a pipe or device node could
+// block the program for ever.
+int open_for_reading(const Dos& dos, const std::string& path, int& fd) {
+  fd = -1;
+  int error = dos_error::none;
+  std::optional<ResolvedPath> resolved = dos.resolve(path, &error);
+  if (!resolved) return error;
+  if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
+  struct stat st {};
+  if (stat(resolved->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::read_fault);
+  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+  fd = ::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? error_of_errno(errno, dos_error::read_fault) : dos_error::none;
+}
+
 int write_all(int fd, const std::string& data, off_t offset = -1) {
   std::size_t done = 0;
   while (done < data.size()) {
@@ -115,17 +132,10 @@ int Dos::writable_target(const std::string& path, ResolvedPath& target, bool mus
 
 int Dos::read_file(const std::string& path, std::string& bytes) const {
   bytes.clear();
-  int error = dos_error::none;
-  std::optional<ResolvedPath> resolved = resolve(path, &error);
-  if (!resolved) return error;
-  if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
-  struct stat st {};
-  if (stat(resolved->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::read_fault);
-  // Only plain files are read: a folder is refused, and a pipe or device
-  // node could block the program for ever.
-  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
-  Fd fd(::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return error_of_errno(errno, dos_error::read_fault);
+  int opened = -1;
+  if (const int error = open_for_reading(*this, path, opened); error != dos_error::none) return error;
+  if (opened < 0) return dos_error::none;   // NUL: nothing to read
+  Fd fd(opened);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -228,15 +238,10 @@ int Dos::replace_file(const std::string& path, const std::string& bytes) {
 
 int Dos::read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const {
   out.clear();
-  int error = dos_error::none;
-  std::optional<ResolvedPath> resolved = resolve(path, &error);
-  if (!resolved) return error;
-  if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
-  struct stat st {};
-  if (stat(resolved->host_path.c_str(), &st) != 0) return error_of_errno(errno, dos_error::read_fault);
-  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
-  Fd fd(::open(resolved->host_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return error_of_errno(errno, dos_error::read_fault);
+  int opened = -1;
+  if (const int error = open_for_reading(*this, path, opened); error != dos_error::none) return error;
+  if (opened < 0) return dos_error::none;   // NUL: nothing to read
+  Fd fd(opened);
   out.resize(size);
   std::size_t done = 0;
   while (done < size) {
