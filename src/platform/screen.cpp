@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/sjis.h"
@@ -41,7 +42,9 @@ void Screen::locate(int row, int col) {
   if (row != row_ || col != col_) {
     row_ = row;
     col_ = col;
-    ++version_;
+    // A hidden cursor's position is not seen: the clock, redrawn at every
+    // poll, would otherwise make every poll a change for the front ends.
+    if (cursor_shown_) ++version_;
   }
 }
 
@@ -168,7 +171,7 @@ void Screen::set_cursor_shape(int first_line, int last_line) {
   if (first_line != cursor_first_ || last_line != cursor_last_) {
     cursor_first_ = first_line;
     cursor_last_ = last_line;
-    ++version_;
+    if (cursor_shown_) ++version_;
   }
 }
 
@@ -210,6 +213,12 @@ bool plot(std::vector<std::uint8_t>& page, long long x, long long y, std::uint8_
 // on the plane are visited, so a line with far-away ends costs no more than
 // one across the plane.
 void Screen::line(int x1, int y1, int x2, int y2, int colour) {
+  // Horizontal and vertical lines (every frame and shadow) are one-pixel
+  // rectangles: the same pixels, drawn without stepping.
+  if (x1 == x2 || y1 == y2) {
+    fill_rectangle(x1, y1, x2, y2, colour);
+    return;
+  }
   const auto c = static_cast<std::uint8_t>(colour & 15);
   auto& page = pages_[active_];
   const long long dx = static_cast<long long>(x2) - x1;
@@ -270,20 +279,20 @@ void Screen::fill_rectangle(int x1, int y1, int x2, int y2, int colour) {
   auto& page = pages_[active_];
   bool changed = false;
   for (int y = top; y <= bottom; ++y) {
-    auto* row = page.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH;
-    for (int x = left; x <= right; ++x) {
-      if (row[x] != c) {
-        row[x] = c;
-        changed = true;
-      }
-    }
+    auto* first = page.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + left;
+    auto* last = first + (right - left + 1);
+    if (!changed) changed = std::find_if(first, last, [c](std::uint8_t p) { return p != c; }) != last;
+    std::fill(first, last, c);
   }
   if (changed) touch_page(active_);
 }
 
 void Screen::clear_page() {
   auto& page = pages_[active_];
-  if (std::any_of(page.begin(), page.end(), [](std::uint8_t p) { return p != 0; })) {
+  // All zero when the first pixel is 0 and every pixel equals the next one
+  // (memcmp is much faster than a loop over 256,000 pixels).
+  const bool clear = page[0] == 0 && std::memcmp(page.data(), page.data() + 1, page.size() - 1) == 0;
+  if (!clear) {
     std::fill(page.begin(), page.end(), 0);
     touch_page(active_);
   }

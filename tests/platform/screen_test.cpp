@@ -239,11 +239,13 @@ TEST(ScreenVersion, MovesOnlyWithWhatCanBeSeen) {
     return s.version() != before;
   };
   EXPECT_TRUE(changes([&] { s.print("abc"); }));
-  EXPECT_TRUE(changes([&] { s.locate(1, 1); }));    // the cursor moved
-  EXPECT_FALSE(changes([&] { s.locate(1, 1); }));
+  EXPECT_FALSE(changes([&] { s.locate(1, 1); }));   // a hidden cursor moved
+  EXPECT_FALSE(changes([&] { s.set_cursor_shape(0, 7); }));
   EXPECT_FALSE(changes([&] { s.set_text_colour(3); }));
   EXPECT_TRUE(changes([&] { s.show_cursor(true); }));
   EXPECT_FALSE(changes([&] { s.show_cursor(true); }));
+  EXPECT_TRUE(changes([&] { s.locate(2, 1); }));    // the shown cursor moved
+  EXPECT_FALSE(changes([&] { s.locate(2, 1); }));
   EXPECT_TRUE(changes([&] { s.set_cursor_shape(0, 15); }));
 
   // Drawing counts only on the page shown.
@@ -262,10 +264,15 @@ TEST(ScreenVersion, ReprintingTheSameTextInPlaceChangesNothing) {
   Screen s;
   s.print("☆A");
   s.locate(1, 1);
-  const auto before = s.version();
+  auto before = s.version();
   s.print("☆A");
   s.locate(1, 1);
-  EXPECT_EQ(s.version(), before + 2) << "only the two cursor moves count";
+  EXPECT_EQ(s.version(), before) << "the cursor is hidden";
+  s.show_cursor(true);
+  before = s.version();
+  s.print("☆A");
+  s.locate(1, 1);
+  EXPECT_EQ(s.version(), before + 2) << "only the two moves of the shown cursor count";
 }
 
 }  // namespace
