@@ -40,7 +40,9 @@ std::uint32_t single_code_point(std::string_view s) {
   return cp;
 }
 
-// Every Shift-JIS character's UTF-8 text and width, converted once.
+// Every Shift-JIS character's UTF-8 text and width. The pairs of one lead
+// byte are converted together the first time one of them is shown, so a
+// start-up converts only the few rows its screen uses.
 class GlyphTable {
  public:
   GlyphTable() {
@@ -53,22 +55,39 @@ class GlyphTable {
       g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
       g.length = 3;
     }
-    // All pairs through one conversion, one per line.
+  }
+  const Glyph& single(std::uint8_t b) const { return single_[b]; }
+  const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
+    static const Glyph geta = [] {
+      Glyph g;
+      std::memcpy(g.text, "\xE3\x80\x93", 3);
+      g.length = 3;
+      g.width = Width::wide;
+      return g;
+    }();
+    if (lead < 0x80) return geta;
+    if (!converted_[lead - 0x80]) convert_row(lead);
+    const Glyph& g = pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000];
+    return g.length == 1 ? geta : g;
+  }
+
+ private:
+  // All pairs of one lead byte through one conversion, one per line.
+  void convert_row(std::uint8_t lead) const {
+    converted_[lead - 0x80] = true;
+    if (!sjis::is_lead(lead)) return;
     std::string all;
-    std::vector<std::uint16_t> order;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!sjis::is_lead(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        all += static_cast<char>(lead);
-        all += static_cast<char>(trail);
-        all += '\n';
-        order.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-      }
+    std::vector<std::uint8_t> order;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      all += static_cast<char>(lead);
+      all += static_cast<char>(trail);
+      all += '\n';
+      order.push_back(static_cast<std::uint8_t>(trail));
     }
     const std::string utf8 = sjis::to_utf8(all);
     std::size_t start = 0;
-    for (std::uint16_t pair : order) {
+    for (std::uint8_t trail : order) {
       const std::size_t end = utf8.find('\n', start);
       if (end == std::string::npos) break;
       const std::string_view text(utf8.data() + start, end - start);
@@ -85,27 +104,13 @@ class GlyphTable {
         g.length = static_cast<std::uint8_t>(text.size());
         g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
       }
-      pairs_[pair - 0x8000] = g;
+      pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000] = g;
     }
   }
-  const Glyph& single(std::uint8_t b) const { return single_[b]; }
-  const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
-    static const Glyph geta = [] {
-      Glyph g;
-      std::memcpy(g.text, "\xE3\x80\x93", 3);
-      g.length = 3;
-      g.width = Width::wide;
-      return g;
-    }();
-    const unsigned index = (static_cast<unsigned>(lead) << 8 | trail);
-    if (index < 0x8000) return geta;
-    const Glyph& g = pairs_[index - 0x8000];
-    return g.length == 1 ? geta : g;
-  }
 
- private:
   std::array<Glyph, 256> single_{};
-  std::array<Glyph, 0x8000> pairs_{};
+  mutable std::array<Glyph, 0x8000> pairs_{};
+  mutable std::array<bool, 0x80> converted_{};
 };
 
 const GlyphTable& glyphs() {
