@@ -1,18 +1,20 @@
-// Starting programs: fork and exec with an argument vector (never through
+// Starting programs: posix_spawn with an argument vector (never through
 // /bin/sh), the drive map in the child's environment, and waiting as
 // system() does (SIGINT and SIGQUIT ignored by the waiting parent, default in
-// the child, SIGCHLD held back meanwhile).
+// the child, SIGCHLD held back meanwhile). posix_spawn shares the parent's
+// memory until the exec instead of copying it, which keeps the launcher's
+// cycle short.
 //
 // Status: the program's exit status; 128 + the signal number when it was
 // ended by a signal (the shells' convention); -1 when it could not be
-// started at all. The child tells a failed exec apart from a program that
-// exits 255 through a close-on-exec pipe: the pipe stays empty when the exec
-// succeeded, and receives errno when it did not.
+// started at all (posix_spawn reports a failed exec itself, so a program
+// that exits 255 is told apart from one that never ran).
 #include "platform/processes.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,28 +56,12 @@ int status_of(int wstatus) {
   return -1;
 }
 
-// Everything between fork and exec; only async-signal-safe calls.
-[[noreturn]] void exec_child(const char* path, char* const* argv, char* const* envp, int report_fd,
-                             const sigset_t& old_mask) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGINT, &dfl, nullptr);
-  sigaction(SIGQUIT, &dfl, nullptr);
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  execve(path, argv, envp);
-  const int err = errno;
-  ssize_t written = write(report_fd, &err, sizeof err);
-  (void)written;
-  _exit(127);
-}
-
 }  // namespace
 
 HostProcesses::HostProcesses(Dos& dos, FrontEnd* front) : dos_(dos), front_(front) {}
 
 int HostProcesses::run_program(const std::string& host_path, const std::vector<std::string>& args) {
-  // Everything the child needs is prepared before the fork.
+  // Everything the child needs is prepared before the start.
   std::vector<std::string> argv_strings;
   argv_strings.reserve(args.size() + 1);
   argv_strings.push_back(host_path);
@@ -88,40 +74,42 @@ int HostProcesses::run_program(const std::string& host_path, const std::vector<s
   std::fflush(nullptr);
 
   int result = -1;
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) == 0) {
-    struct sigaction ignore {}, old_int {}, old_quit {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    sigset_t chld, old_mask;
-    sigemptyset(&chld);
-    sigaddset(&chld, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &chld, &old_mask);
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  sigset_t chld, old_mask;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &chld, &old_mask);
 
-    const pid_t pid = fork();
-    if (pid == 0) exec_child(host_path.c_str(), argv.data(), envp.data(), report[1], old_mask);
-    close(report[1]);
-    if (pid > 0) {
-      int err = 0;
-      ssize_t got;
-      do {
-        got = read(report[0], &err, sizeof err);
-      } while (got < 0 && errno == EINTR);
+  // The child: SIGINT and SIGQUIT back to their defaults, the signal mask
+  // the parent had before it held SIGCHLD back.
+  posix_spawnattr_t attr;
+  if (posix_spawnattr_init(&attr) == 0) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &old_mask);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, host_path.c_str(), nullptr, &attr, argv.data(), envp.data()) == 0) {
       int wstatus = 0;
       pid_t waited;
       do {
         waited = waitpid(pid, &wstatus, 0);
       } while (waited < 0 && errno == EINTR);
-      if (got <= 0 && waited == pid) result = status_of(wstatus);
+      if (waited == pid) result = status_of(wstatus);
     }
-    close(report[0]);
-
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    posix_spawnattr_destroy(&attr);
   }
+
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 
   if (front_) front_->enter_full_screen();
   return result;
