@@ -174,9 +174,10 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
   int boot_drive = dos.current_drive();
   std::string autoexec_dos, config_dos;
   if (request.form == ZolRequest::Form::application) {
+    // A folder such as C:\表 ends in the byte 5Ch, but as the second byte of
+    // its last character: it still needs its separator.
     std::string dir = request.directory;
-    if (dir.back() != '\\' && dir.back() != ':') dir += '\\';
-    if (dir.back() == ':') dir += '\\';
+    if (dir.back() != '\\' || sjis::is_trail_at(dir, dir.size() - 1)) dir += '\\';
     std::string from_autoexec = dir + "AUTOEXEC." + request.extension;
     std::string from_config = dir + "CONFIG." + request.extension;
     for (const std::string& f : {from_autoexec, from_config}) {

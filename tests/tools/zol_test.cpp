@@ -82,6 +82,17 @@ TEST_F(ZolTest, ApplicationSetUpRunsHereWithoutZolBoot) {
   EXPECT_FALSE(drives.tree.exists("state/drivers"));
 }
 
+TEST_F(ZolTest, FolderWhoseLastCharacterEndsIn5Ch) {
+  // 表 is 95h 5Ch in Shift-JIS: the folder still needs its separator before
+  // the start-up file names.
+  drives.tree.write(u8s(u8"c/表/AUTOEXEC.GAM"), "@ECHO from the folder\r\n");
+  drives.tree.write(u8s(u8"c/表/CONFIG.GAM"), "FILES=20\r\n");
+  Outcome run = drives.program("ZOL", {u8s(u8"C:\\表\\GAM")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drives.tree.read("d/AUTOEXEC.TMP"), "@ECHO from the folder\r\n");
+  EXPECT_NE(run.out.find("from the folder"), std::string::npos) << run.out;
+}
+
 TEST_F(ZolTest, DriversLoadedBeforeTheBootStayAfterIt) {
   drives.tree.write("d/WORK/PRE.CFG", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
   ASSERT_EQ(drives.program("ADDDRV", {"PRE.CFG"}).status, 0);
