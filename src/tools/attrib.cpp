@@ -20,8 +20,14 @@ std::uint8_t attribute_bit(char letter) {
   }
 }
 
+// Whether s ends in a "\" of its own, not in the second byte 5Ch of a
+// double-byte character (C:\表).
+bool ends_in_separator(const std::string& s) {
+  return !s.empty() && s.back() == '\\' && !sjis::is_trail_at(s, s.size() - 1);
+}
+
 std::string join_path(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  if (ends_in_separator(folder)) return folder + name;
   return folder + "\\" + name;
 }
 
@@ -127,7 +133,7 @@ int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
       dos.get_attributes(pattern, attributes) == dos_error::none &&
       (attributes & dos_attr::directory) != 0) {
     pattern = join_path(pattern, "*.*");
-  } else if (pattern.back() == '\\' || pattern.back() == ':') {
+  } else if (ends_in_separator(pattern) || pattern.back() == ':') {
     pattern += "*.*";
   }
   int error = 0;

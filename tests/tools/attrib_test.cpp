@@ -40,6 +40,19 @@ TEST(Attrib, SetsClearsAndListsAttributes) {
   EXPECT_NE(deep.out.find("A          C:\\SUB\\DEEP.SYS\r\n"), std::string::npos) << deep.out;
 }
 
+TEST(Attrib, FoldersWhoseLastCharacterEndsIn5Ch) {
+  // 表 is 95h 5Ch in Shift-JIS; its second byte is no separator.
+  ToolDrives drives;
+  drives.tree.write(u8s(u8"c/表/F.TXT"), "x");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{u8s(u8"C:\\表\\*.*")}, {u8s(u8"C:\\表")}, {"F.TXT", "/S"}}) {
+    SCOPED_TRACE(args[0]);
+    Outcome run = drives.program("ATTRIB", args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "           C:\\表\\F.TXT\r\n");
+  }
+}
+
 TEST(Attrib, BadArgumentsAndMissingFiles) {
   ToolDrives drives;
   drives.tree.write("c/A.TXT", "x");
