@@ -174,8 +174,9 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
     pattern = "*.*";
   } else {
     std::uint8_t attributes = 0;
-    char last = pattern.back();
-    if (last == '\\' || last == ':') {
+    // A last character such as 表 (95h 5Ch) does not end in a separator.
+    const bool separator = pattern.back() == '\\' && !sjis::is_trail_at(pattern, pattern.size() - 1);
+    if (separator || pattern.back() == ':') {
       pattern += "*.*";
     } else if (dos_.get_attributes(pattern, attributes) == dos_error::none &&
                (attributes & dos_attr::directory) != 0) {
@@ -189,7 +190,10 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
     return 1;
   }
   std::string folder = resolved->dos_path;
-  std::size_t cut = folder.rfind('\\');
+  std::size_t cut = std::string::npos;
+  for (std::size_t i = 0; i < folder.size(); i += sjis::char_length(folder, i)) {
+    if (folder[i] == '\\') cut = i;
+  }
   if (cut != std::string::npos) folder.resize(cut == 2 ? 3 : cut);
 
   DirSearch search;

@@ -64,6 +64,10 @@ TEST(CommandInterpreter, BatchFilesDoWhatTheirCommandsSay) {
        "\r\n Directory of C:\\SUB\r\n\r\nONE.TXT" + std::string(16, ' ') + "3\r\n" + std::string(8, ' ') +
            "1 file(s)" + std::string(14, ' ') + "3 bytes\r\n",
        {{"c/SUB/ONE.TXT", "abc"}, {"c/SUB/TWO.DAT", "x"}}},
+      {"DIR of a file whose last character ends in 5Ch (表) lists that file alone", {"@ECHO OFF", "DIR SUB\\表"}, "",
+       "\r\n Directory of C:\\SUB\r\n\r\n表" + std::string(21, ' ') + "2\r\n" + std::string(8, ' ') +
+           "1 file(s)" + std::string(14, ' ') + "2 bytes\r\n",
+       {{u8s(u8"c/SUB/表"), "ab"}, {u8s(u8"c/SUB/表X.TXT"), "x"}}},
   };
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.what);
