@@ -165,6 +165,11 @@ TEST_F(LauncherTest, MissingMenuProgramIsReported) {
   Outcome run = launch();
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "[C:\\MENU\\ZOLT_EXE.EXE]を実行できません。\r\n");
+  // In a folder whose last character ends in the byte 5Ch (表 is 95h 5Ch).
+  tree.copy_program(bin_program("ZOLT306"), u8s(u8"c/表/ZOLT306"));
+  Outcome in_folder = run_process(tree.path(u8s(u8"c/表/ZOLT306")), {}, env(), tree.path("d/WORK"));
+  EXPECT_EQ(in_folder.status, 1);
+  EXPECT_EQ(in_folder.out, "[C:\\表\\ZOLT_EXE.EXE]を実行できません。\r\n");
   // The name is matched without regard to case.
   install_menu("zolt_exe.exe", true);
   EXPECT_EQ(launch().status, 0);
