@@ -140,7 +140,13 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
     }
     // 8-9. The batch runs from the saved location.
     restore(dos, here);
-    processes.run_command_line(batch);
+    if (processes.run_command_line(batch) < 0) {
+      // The batch's result is not examined, but an interpreter that cannot
+      // be started at all would lose the launch without a word: say so, and
+      // wait for a key so the message is read before the menu returns.
+      console.write(with_path(CANNOT_RUN, sjis::from_host(dos.command_interpreter())) + "\r\n");
+      console.wait_key();
+    }
     // 10. Drivers loaded for the batch are unloaded.
     if (ordinary_file_exists(dos, device_list)) {
       if (auto deldrv = dos.find_program("DELDRV.EXE")) processes.run_program(*deldrv, {});

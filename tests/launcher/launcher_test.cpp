@@ -224,6 +224,21 @@ TEST_F(LauncherTest, BatchThatCannotBeDeletedStopsTheLoop) {
   EXPECT_EQ(log().size(), 1u);
 }
 
+TEST_F(LauncherTest, AnInterpreterThatCannotStartIsReportedAndTheMenuComesBack) {
+  const std::string missing = tree.path("nowhere/COMMAND");
+  extra = {{"COMSPEC", missing}};
+  cycle(0, "@ECHO ran\r\n");
+  Outcome run = run_process(tree.path("c/MENU/ZOLT306"), {}, env(), tree.path("d/WORK"), "x");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string out = run.out;
+  if (!size_matches) {
+    for (std::size_t at; (at = out.find(SIZE_WARNING)) != std::string::npos;) out.erase(at, SIZE_WARNING.size());
+  }
+  EXPECT_EQ(out, "[" + missing + "]を実行できません。\r\n");
+  EXPECT_FALSE(tree.exists("d/ZOLT_BAT.BAT"));
+  EXPECT_EQ(log().size(), 2u) << "the menu starts again";
+}
+
 TEST_F(LauncherTest, WithoutZoltDrivesTheStartingFolderIsDriveC) {
   extra = {{"ZOLT_DRIVES", ""}};
   Outcome run = launch({}, "c/MENU");
