@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos_internal.h"
+
 namespace zolt {
 
 namespace {
@@ -47,25 +49,7 @@ const KindInfo& info_of(DriveKind kind) {
 // trailing slashes without looking at the file system (the folder of a
 // floppy without a medium does not exist).
 std::string normalise_folder(const std::string& folder, const std::string& base) {
-  std::string full = folder;
-  if (full.empty() || full[0] != '/') full = base + "/" + folder;
-  std::vector<std::string> parts;
-  std::size_t pos = 0;
-  while (pos <= full.size()) {
-    std::size_t next = full.find('/', pos);
-    if (next == std::string::npos) next = full.size();
-    const std::string part = full.substr(pos, next - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = next + 1;
-  }
-  if (parts.empty()) return "/";
-  std::string out;
-  for (const std::string& part : parts) out += "/" + part;
-  return out;
+  return dos_internal::normalise_host(folder.empty() || folder[0] != '/' ? base + "/" + folder : folder);
 }
 
 bool is_floppy(DriveKind kind) { return kind == DriveKind::fd || kind == DriveKind::fd640; }
