@@ -73,6 +73,16 @@ void resume_full_screen() {
   if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);
 }
 
+// Raises sig again under the action now in place (unblocked, since the
+// handler that calls this runs with it blocked).
+void raise_again(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void on_end_signal(int sig) {
   const int saved = errno;
   restore_terminal();
@@ -80,11 +90,7 @@ void on_end_signal(int sig) {
   // Die of the same signal, so that the parent sees how the program ended
   // (or let the handler from before report it).
   sigaction(sig, &g_state.previous[sig], nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_again(sig);
   errno = saved;
 }
 
@@ -99,11 +105,7 @@ void on_crash(int sig, siginfo_t* info, void*) {
   g_state.active = 0;
   sigaction(sig, &g_state.previous[sig], nullptr);
   if (info == nullptr || info->si_code <= 0) {   // SI_USER, SI_TKILL, SI_QUEUE: sent, not caught
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    raise_again(sig);
   }
   errno = saved;
 }
