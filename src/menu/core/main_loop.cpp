@@ -15,6 +15,10 @@
 #include "menu/core/shift_state.h"
 #include "menu/info/confirm_exit.h"
 #include "menu/launch/launch.h"
+#include "menu/settings/environment_settings.h"
+#include "menu/settings/external_command_settings.h"
+#include "menu/settings/screen_mode_settings.h"
+#include "menu/settings/timed_launch_settings.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 
@@ -152,7 +156,10 @@ MainLoop::Polled MainLoop::poll_for_key() {
     now = state_.host.clock.now();
     if (first_five(now.hhmmss()) == "00:00") base = 0.0;   // the count restarts at midnight
 
-    if (key.code.empty() && settings.saverMinutes != 0 &&
+    // A negative idle time (typed as -1 in the environment settings) means
+    // never, as 0 does: taken literally the saver would start at once after
+    // every key and the menu could not be used.
+    if (key.code.empty() && settings.saverMinutes > 0 &&
         now.seconds_since_midnight() >= base + 60.0 * settings.saverMinutes) {
       key.code = KEY_SLASH;
     }
@@ -254,22 +261,15 @@ bool MainLoop::dispatch(Polled& key) {
       error_beep(s);
     }
   } else if (k == KEY_TAB) {
-    if (key.shift == 1) {
-      // External command settings: key_click; when
-      // external_command_settings returns 1, save_tables (TABLES_SETTINGS);
-      // redraw.
-    } else {
-      // Environment settings: key_click; when environment_settings returns
-      // 1, save_tables (TABLES_SETTINGS); redraw.
-    }
+    key_click(s);
+    const int changed = key.shift == 1 ? external_command_settings(s) : environment_settings(s);
+    if (changed == 1) save_tables(s, TABLES_SETTINGS);
+    redraw();
   } else if (k == KEY_BS) {
-    if (key.shift == 1) {
-      // Screen mode settings: key_click; when screen_mode_settings returns
-      // 1, save_tables (TABLES_SETTINGS); redraw.
-    } else {
-      // Timed-launch settings: key_click; when timed_launch_settings
-      // returns 1, save_tables (TABLES_SETTINGS); redraw.
-    }
+    key_click(s);
+    const int changed = key.shift == 1 ? screen_mode_settings(s) : timed_launch_settings(s);
+    if (changed == 1) save_tables(s, TABLES_SETTINGS);
+    redraw();
   } else if (k == KEY_HOME_CLR) {
     const std::string& command = key.shift == 1 ? settings.workEditor : settings.filer;
     if (!trim(command).empty()) {

@@ -98,8 +98,7 @@ TEST_F(MainLoop, KeyTable) {
       {"shift+esc starts the shell", {{KEY_ESC, SHIFT}}, nullptr, {""}, "", 1, 1},
       {"esc answered with esc stays", {{KEY_ESC}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
       // Keys of the settings and information screens.
-      {"ins, roll up, tab, bs, help", {{KEY_INS}, {KEY_ROLL_UP}, {KEY_TAB}, {KEY_TAB, SHIFT}, {KEY_BS},
-                                       {KEY_BS, SHIFT}, {KEY_HELP}, {KEY_HELP, SHIFT}},
+      {"ins, roll up, help", {{KEY_INS}, {KEY_ROLL_UP}, {KEY_HELP}, {KEY_HELP, SHIFT}},
        nullptr, {}, "", 1, 1},
       {"del on an empty entry", {{"4"}, {KEY_DEL}}, nullptr, {}, "B", 1, 4},
       {"del on a registered entry", {{KEY_DEL}}, nullptr, {}, "", 1, 1},
@@ -243,6 +242,7 @@ TEST_F(MainLoop, IdleTimeStartsTheSaverAndRestartsAtMidnight) {
   } cases[] = {
       {"a key restarts the count", at(10, 0), 3, 120'000, 240'000, {seconds(10, 5)}},
       {"saverMinutes 0 never", at(10, 0), 0, 120'000, 240'000, {}},
+      {"a negative saverMinutes never", at(10, 0), -1, 120'000, 240'000, {}},
       {"twice in a long idle time", at(10, 0), 3, 0, 400'000, {seconds(10, 3), seconds(10, 6)}},
       {"across midnight", at(23, 58), 3, 0, 360'000, {seconds(0, 3)}},
   };

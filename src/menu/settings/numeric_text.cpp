@@ -1,0 +1,69 @@
+// Numbers typed as text into the settings dialogs.
+#include "menu/settings/numeric_text.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zolt {
+
+double numeric_value(const std::string& text) {
+  std::size_t i = 0;
+  const auto at = [&](std::size_t p) { return p < text.size() ? text[p] : '\0'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (at(i) == ' ' || at(i) == '\t') ++i;
+  // Only the characters of a number are copied, so strtod never sees
+  // anything it would read differently ("0x", "inf", "nan").
+  std::string number;
+  if (at(i) == '-' || at(i) == '+') number += text[i++];
+  std::size_t digits = 0;
+  while (digit(at(i))) {
+    number += text[i++];
+    ++digits;
+  }
+  if (at(i) == '.') {
+    number += text[i++];
+    while (digit(at(i))) {
+      number += text[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0) return 0.0;
+  const char e = at(i);
+  if (e == 'E' || e == 'e' || e == 'D' || e == 'd') {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (at(j) == '-' || at(j) == '+') exponent += text[j++];
+    if (digit(at(j))) {
+      while (digit(at(j)) && exponent.size() < 6) exponent += text[j++];
+      number += exponent;
+    }
+  }
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
+}
+
+std::string decimal_form(double value) {
+  if (value == 0.0) return "0";   // also -0
+  char buffer[64];
+  if (std::nearbyint(value) == value && std::fabs(value) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.7g", value);
+  }
+  return buffer;
+}
+
+int nearest_even_integer(double value) {
+  // nearbyint rounds in the current mode, which is to nearest with halves
+  // to even unless someone changed it.
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(value);
+  std::fesetround(saved);
+  return static_cast<int>(std::clamp(rounded, -32768.0, 32767.0));
+}
+
+}  // namespace zolt
