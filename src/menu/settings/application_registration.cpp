@@ -229,7 +229,11 @@ std::string Registration::edit_key() {
 void Registration::browse(const std::string& candidate, const std::string& key) {
   const std::string typed = sjis::upper_ascii(trim(candidate));
   char letter = typed.empty() ? '\0' : typed[0];
-  if (letter < 'A' || letter > 'Z') letter = build_path(state_, FILE_HANDOVER_BATCH).front();
+  if (letter < 'A' || letter > 'Z') {
+    const std::string handover = build_path(state_, FILE_HANDOVER_BATCH);
+    letter = handover.empty() ? '\0' : handover[0];
+    if (letter < 'A' || letter > 'Z') letter = static_cast<char>('A' + state_.host.dos.current_drive());
+  }
   const std::string drive = std::string(1, letter) + ":";
   if (drive != list_drive_) count_ = -1;
   if (!is_roll(key)) return;
