@@ -84,6 +84,12 @@ std::vector<DemoApp> demo_apps() {
       {2, "ファイルの一覧", "ユーティリティ", "C:\\APPS\\LIST", "LST", 'L', 0,
        {"ECHO ドライブＣのアプリケーション：", "DIR C:\\APPS", "sleep 3"},
        {}},
+      // Rows 7 and 8 stay empty for the user's own applications; rows 9 and
+      // 10 say how.
+      {0, "", "", "", "", ' ', 0, {}, {}},
+      {0, "", "", "", "", ' ', 0, {}, {}},
+      {3, "INS:登録・変更  DEL:削除", "空いた行でINS", "", "", ' ', 0, {}, {}},
+      {3, "ROLL UP/DOWN:デバイス", "編集／選択", "", "", ' ', 0, {}, {}},
   };
 }
 

@@ -15,6 +15,10 @@
 #include "menu/core/shift_state.h"
 #include "menu/info/confirm_exit.h"
 #include "menu/launch/launch.h"
+#include "menu/settings/application_deletion.h"
+#include "menu/settings/application_registration.h"
+#include "menu/settings/device_definitions.h"
+#include "menu/settings/device_selection.h"
 #include "menu/settings/environment_settings.h"
 #include "menu/settings/external_command_settings.h"
 #include "menu/settings/screen_mode_settings.h"
@@ -241,22 +245,25 @@ bool MainLoop::dispatch(Polled& key) {
       redraw();
     }
   } else if (k == KEY_INS) {
-    // Application registration: key_click; when register_application (n)
-    // returns 1, save_tables (TABLES_APPS); redraw.
+    key_click(s);
+    if (register_application(s, n) == 1) save_tables(s, TABLES_APPS);
+    redraw();
   } else if (k == KEY_DEL) {
     if (launch_class_of(n) == 0) {
       error_beep(s);
     } else {
-      // Application deletion: when delete_application (n) returns 1,
-      // save_tables (TABLES_APPS); redraw.
+      if (delete_application(s, n) == 1) save_tables(s, TABLES_APPS);
+      redraw();
     }
   } else if (k == KEY_ROLL_UP) {
-    // Character device definitions: key_click; when edit_device_definitions
-    // (n) returns 1, save_tables (TABLES_SETTINGS); redraw.
+    key_click(s);
+    if (edit_device_definitions(s, n) == 1) save_tables(s, TABLES_SETTINGS);
+    redraw();
   } else if (k == KEY_ROLL_DOWN) {
     if (launch_class_of(n) == 2 && settings.definedDevices != 0) {
-      // Device selection: key_click; when select_devices (n) returns 1,
-      // save_tables (TABLES_APPS); redraw.
+      key_click(s);
+      if (select_devices(s, n) == 1) save_tables(s, TABLES_APPS);
+      redraw();
     } else {
       error_beep(s);
     }

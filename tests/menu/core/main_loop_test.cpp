@@ -98,13 +98,14 @@ TEST_F(MainLoop, KeyTable) {
       {"shift+esc starts the shell", {{KEY_ESC, SHIFT}}, nullptr, {""}, "", 1, 1},
       {"esc answered with esc stays", {{KEY_ESC}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
       // Keys of the settings and information screens.
-      {"ins, roll up, help", {{KEY_INS}, {KEY_ROLL_UP}, {KEY_HELP}, {KEY_HELP, SHIFT}},
+      {"help", {{KEY_HELP}, {KEY_HELP, SHIFT}},
        nullptr, {}, "", 1, 1},
+      {"ins, then esc cancels the registration", {{"4"}, {KEY_INS}, {KEY_ESC}}, nullptr, {}, "C", 1, 4},
       {"del on an empty entry", {{"4"}, {KEY_DEL}}, nullptr, {}, "B", 1, 4},
-      {"del on a registered entry", {{KEY_DEL}}, nullptr, {}, "", 1, 1},
+      {"del on a registered entry, answered with space", {{KEY_DEL}, {" "}}, nullptr, {}, "C", 1, 1},
       {"roll down on a batch entry, no devices defined", {{KEY_ROLL_DOWN}}, nullptr, {}, "B", 1, 1},
-      {"roll down on a batch entry with devices", {{KEY_ROLL_DOWN}}, [](Settings& s) { s.definedDevices = 1; },
-       {}, "", 1, 1},
+      {"roll down on a batch entry with devices, then esc", {{KEY_ROLL_DOWN}, {KEY_ESC}},
+       [](Settings& s) { s.definedDevices = 1; }, {}, "C", 1, 1},
       {"roll down on a ZOL entry", {{"2"}, {KEY_ROLL_DOWN}}, [](Settings& s) { s.definedDevices = 1; }, {}, "B",
        1, 2},
       // HOME CLR.
