@@ -1,6 +1,8 @@
 // The drive map of ZOLT_DRIVES.
 #include "platform/drives.h"
 
+#include "platform/console_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +166,8 @@ DriveMap DriveMap::from_environment_or_exit() {
   std::string error;
   std::optional<DriveMap> map = from_environment(cwd, error);
   if (!map) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    // The entry is quoted as given: its control bytes are shown, not obeyed.
+    std::fprintf(stderr, "%s\n", visible_utf8(error).c_str());
     std::exit(1);
   }
   return std::move(*map);

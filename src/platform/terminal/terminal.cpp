@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -72,7 +73,8 @@ void write_all(int fd, std::string_view bytes) {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
-      : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click) {
+      : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click),
+        console_sjis_(options.console_sjis) {
     if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
       raw_ = cooked_;
       // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
@@ -163,7 +165,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void console_write(std::string_view sjis) override {
     if (full_) leave();
-    write_all(out_, terminal::console_text(sjis));
+    write_all(out_, terminal::console_text(sjis, console_sjis_));
   }
 
   std::string console_read_line() override {
@@ -177,7 +179,7 @@ class TerminalFrontEnd final : public FrontEnd {
       if (n <= 0 || c == '\n') break;
       if (c != '\r') line += c;
     }
-    return sjis::from_utf8_lossy(line);
+    return console_sjis_ ? line : sjis::from_utf8_lossy(line);
   }
 
   KeyEvent console_read_key() override {
@@ -291,6 +293,7 @@ class TerminalFrontEnd final : public FrontEnd {
   termios cooked_{}, raw_{};
   terminal::ColourDepth depth_;
   bool click_ = false;
+  bool console_sjis_ = false;
 
   bool full_ = false;
   bool resume_after_command_ = false;
@@ -318,6 +321,7 @@ TerminalOptions options_from_environment() {
   options.depth = colour_depth_from(std::getenv("COLORTERM"));
   const char* click = std::getenv("ZOLT_CLICK");
   options.click = click && std::strcmp(click, "1") == 0;
+  options.console_sjis = console_wants_sjis();
   return options;
 }
 
