@@ -179,10 +179,11 @@ TEST_F(TerminalThroughTmux, KeysDoNothingWhileTheSizeNoticeShows) {
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   ASSERT_TRUE(tmux_.resize(60, 20));
   ASSERT_TRUE(tmux_.wait_for("80x25")) << tmux_.diagnostics();
+  // Each key on its own (an ESC that another key follows at once is Alt).
   tmux_.send_key("Escape");   // would open the exit confirmation
-  tmux_.send_key("Enter");    // would quit it, or launch the entry on row 1
-  tmux_.send_key("Down");
-  ASSERT_TRUE(tmux_.wait_stable());
+  usleep(300 * 1000);
+  tmux_.send_key("Enter");    // would quit through it
+  usleep(300 * 1000);
   ASSERT_TRUE(tmux_.resize(80, 25));
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   ASSERT_TRUE(tmux_.wait_stable());
