@@ -520,6 +520,12 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
         close_opened();
         return 1;
       }
+      // A write-protected floppy takes nothing, also from root.
+      if (r.kind != '<' && (dos_.drives().sense(resolved->drive) & SENSE_WRITE_PROTECTED) != 0) {
+        report_drive_error(dos_error::write_protected, static_cast<char>('A' + resolved->drive), true);
+        close_opened();
+        return 1;
+      }
       // A read-only file is not written, also by a process that could.
       if (r.kind != '<' && exists && (st.st_mode & S_IWUSR) == 0) {
         say("Access denied - " + r.target);

@@ -298,6 +298,8 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
        "Not ready writing drive A\r\n"},
       {"redirection onto a drive that does not exist", lines({"@ECHO x > Q:\\X.TXT", "@ECHO after"}), "after\r\n",
        "Invalid drive\r\n"},
+      {"redirection onto a write-protected floppy, also as root", lines({"@ECHO x > B:\\X.TXT", "@ECHO after"}),
+       "after\r\n", "Write protect error writing drive B\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,6 +308,10 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
     ASSERT_EQ(::mkfifo(drives.tree.path("c/FIFO").c_str(), 0600), 0);
     drives.tree.write("c/SUB.BAT", lines({"@GOTO NOWHERE", "@ECHO not reached"}));
     drives.tree.write("c/T.BAT", c.batch);
+    drives.tree.mkdir("protected");
+    std::filesystem::permissions(drives.tree.path("protected"), std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_exec);
+    drives.extra = {{"ZOLT_DRIVES", drives.env()[0].second + ";B=" + drives.tree.path("protected") + ",fd"}};
     Outcome run = drives.command("T.BAT");
     ASSERT_NE(run.status, -2) << "hung";
     std::string out = run.out;
