@@ -237,6 +237,20 @@ TEST_F(TerminalThroughTmux, NamesWithControlBytesAreShownNotObeyed) {
   EXPECT_EQ(tmux_.pane_format("#{pane_title}"), title);
 }
 
+TEST_F(TerminalThroughTmux, TypeThroughMorePagesTwentyFourLinesAtATime) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "row-" + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(write_file(c_ + "/LONG.TXT", text));
+  ASSERT_TRUE(tmux_.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux_.diagnostics();
+  tmux_.type_line("clear; " + bin_dir() + "/COMMAND /C 'TYPE LONG.TXT | MORE'; echo done-$((40+2))");
+  ASSERT_TRUE(tmux_.wait_for("-- More --")) << tmux_.diagnostics();
+  EXPECT_NE(tmux_.screen().find("row-24\n"), std::string::npos) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find("row-25"), std::string::npos) << tmux_.diagnostics();
+  tmux_.send_key("Space");
+  ASSERT_TRUE(tmux_.wait_for("done-42")) << tmux_.diagnostics();
+  EXPECT_NE(tmux_.screen().find("row-40"), std::string::npos);
+}
+
 TEST_F(TerminalThroughTmux, FirstRunPromptIsATypedLineWithEcho) {
   // Settings files missing: the menu asks on the console before creating them.
   fs::remove(c_ + "/ZOLT/ZOLT_SYS.CFG");
