@@ -23,7 +23,10 @@ std::string filter_sjis(std::string_view s, bool keep_lines, bool mark_bad) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (sjis::is_lead(c) && i + 1 < s.size()) {
+    // A double-byte character passes whole; a lead byte before a byte that
+    // cannot be a second byte (a control, a blank) stands alone.
+    const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (sjis::is_lead(c) && ((next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC))) {
       out += s.substr(i, 2);
       ++i;
       continue;

@@ -321,6 +321,7 @@ TEST(TerminalOutput, ConsoleTextShowsControlsInsteadOfObeyingThem) {
 
 TEST(ConsoleText, QuotedNamesStayOnOneLine) {
   EXPECT_EQ(visible_controls("a\r\nb\tc\x1b[2J表"), "a^M^Jb^Ic^[[2J表");
+  EXPECT_EQ(visible_controls("\x81\n\x81"), "\x81^J\x81");   // a lead byte never hides a control
   EXPECT_EQ(visible_utf8("C=/x\n\x1b]0;pwn\x07\xc2\x9b\xff" + u8s(u8"日本")),
             "C=/x^J^[]0;pwn^G" + u8s(u8"\uFFFD\uFFFD日本"));
 }
