@@ -76,7 +76,8 @@ std::optional<MenuProgram> find_menu_program(const std::string& folder) {
 }
 
 std::optional<std::string> user_argument(const Dos& dos, const std::vector<std::string>& args) {
-  if (!args.empty()) return args[0];
+  // An empty word ("ZOLT306 ''") is no argument.
+  if (!args.empty() && !args[0].empty()) return args[0];
   // "SET ZOLT=" removes a variable on DOS, so an empty value counts as unset.
   auto value = dos.get_env("ZOLT");
   if (value && !value->empty()) return value;
@@ -131,7 +132,15 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
     // 6. The menu program, with the drive letter and the user argument.
     std::vector<std::string> menu_args{std::string(1, letter)};
     if (argument) menu_args.push_back(*argument);
-    processes.run_program(menu->host_path, menu_args);
+    const int menu_status = processes.run_program(menu->host_path, menu_args);
+    // A menu ended by a signal (Ctrl+C, kill) ends the loop with the
+    // shells' status for it, 128 + the signal's number, so that
+    // "ZOLT306 && next" stops there; a hand-over it may have left is not
+    // run.
+    if (menu_status > 128 && menu_status < 128 + 65) {
+      restore(dos, here);
+      return menu_status;
+    }
 
     // 7. No batch: the loop ends where it began.
     if (!ordinary_file_exists(dos, batch)) {

@@ -2,7 +2,9 @@
 // own folder, runs the hand-over batch that the menu leaves behind through
 // the command interpreter, unloads the drivers with DELDRV.EXE when the
 // device list exists, deletes the hand-over files and starts the menu again,
-// until the menu ends without leaving a batch.
+// until the menu ends without leaving a batch. Exit status 0, 1 when the
+// menu program cannot be run or a batch cannot be deleted, and 128 + N when
+// the menu was ended by signal N.
 #pragma once
 
 #include <cstdint>

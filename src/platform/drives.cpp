@@ -1,6 +1,8 @@
 // The drive map of ZOLT_DRIVES.
 #include "platform/drives.h"
 
+#include "platform/console_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,11 +165,24 @@ DriveMap DriveMap::from_environment_or_exit() {
   }
   std::string error;
   std::optional<DriveMap> map = from_environment(cwd, error);
-  if (!map) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  if (map) error = map->folder_error();
+  if (!map || !error.empty()) {
+    // The entry is quoted as given: its control bytes are shown, not obeyed.
+    std::fprintf(stderr, "%s\n", visible_utf8(error).c_str());
     std::exit(1);
   }
   return std::move(*map);
+}
+
+std::string DriveMap::folder_error() const {
+  for (const DriveEntry& drive : entries_) {
+    if (drive.kind != DriveKind::hd && drive.kind != DriveKind::scsi) continue;
+    struct stat st {};
+    if (stat(drive.host_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return "ZOLT_DRIVES: bad entry \"" + std::string(1, static_cast<char>('A' + drive.number)) + "=" +
+           drive.host_folder + "\" (the folder of a fixed disk must exist and be a folder)";
+  }
+  return {};
 }
 
 const DriveEntry* DriveMap::find(int drive_number) const {
@@ -187,8 +202,11 @@ std::uint8_t DriveMap::sense(int drive_number) const {
   if (drive == nullptr || !is_floppy(drive->kind)) return 0;
   struct stat st {};
   if (stat(drive->host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SENSE_NOT_READY;
-  // Writability as this process would meet it (the effective ids; for root
-  // only a read-only file system counts).
+  // The write-protect tab is the folder's permission bits: without any
+  // write bit the medium is protected for everyone, root included. A folder
+  // this process cannot write for another reason (a read-only file system,
+  // another user's folder) is protected too.
+  if ((st.st_mode & 0222) == 0) return SENSE_WRITE_PROTECTED;
   if (faccessat(AT_FDCWD, drive->host_folder.c_str(), W_OK, AT_EACCESS) != 0) return SENSE_WRITE_PROTECTED;
   return 0;
 }

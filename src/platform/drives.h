@@ -40,8 +40,8 @@ class DriveMap {
   // Parses a ZOLT_DRIVES value. Host folders are made absolute against
   // base_dir. On a malformed value returns nullopt and sets error to a
   // one-line message that names the bad entry. A mapped folder that does not
-  // exist is accepted (a floppy without a medium; a fixed disk whose folder
-  // is missing simply finds no files).
+  // exist is accepted here (a floppy without a medium); the programs refuse
+  // a fixed disk without its folder (from_environment_or_exit).
   static std::optional<DriveMap> parse(std::string_view value, const std::string& base_dir,
                                        std::string& error);
 
@@ -49,15 +49,22 @@ class DriveMap {
   static std::optional<DriveMap> from_environment(const std::string& cwd, std::string& error);
 
   // Same as from_environment, but prints the message to stderr and exits
-  // with status 1 on a malformed value.
+  // with status 1 on a malformed value, and on a fixed disk (hd, scsi) whose
+  // folder is missing or not a folder (folder_error).
   static DriveMap from_environment_or_exit();
+
+  // The one-line message about the first fixed disk whose folder does not
+  // exist or is not a folder; "" when there is none. Floppy drives may miss
+  // their folder (no medium); "other" drives are never used.
+  std::string folder_error() const;
 
   const DriveEntry* find(int drive_number) const;  // nullptr when unmapped
   std::uint8_t device_code(int drive_number) const;
 
   // The disk BIOS sense status of a floppy drive: SENSE_NOT_READY when its
   // folder does not exist (or is not a folder), SENSE_WRITE_PROTECTED when it
-  // is not writable, else 0. For other kinds: 0. Never touches anything but
+  // has no write permission bit (for root too) or this process cannot write
+  // it, else 0. For other kinds: 0. Never touches anything but
   // the folder itself.
   std::uint8_t sense(int drive_number) const;
 

@@ -1,5 +1,6 @@
 #include "tools/attrib.h"
 
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "tools/console_io.h"
 
@@ -66,7 +67,7 @@ struct Walk {
       std::uint8_t now = static_cast<std::uint8_t>(
           ((entry.attributes & ~request.clear) | request.set) & CHANGEABLE);
       if (dos.set_attributes(path, now) != dos_error::none) {
-        console_write(err_fd, "Access denied - " + path + "\r\n");
+        console_write(err_fd, "Access denied - " + visible_controls(path) + "\r\n");
         failed = true;
       }
     }
@@ -81,6 +82,26 @@ struct Walk {
     }
   }
 };
+
+// A folder named without wildcards: the folder itself, as on DOS (its files
+// are reached with "SUB\*.*").
+int attrib_folder(Dos& dos, const AttribRequest& request, const std::string& given,
+                  std::uint8_t attributes, int out_fd, int err_fd) {
+  int error = 0;
+  auto resolved = dos.resolve(given, &error);
+  const std::string path = resolved ? resolved->dos_path : given;
+  if (request.set == 0 && request.clear == 0) {
+    console_write(out_fd, attrib_line(attributes, path) + "\r\n");
+    return 0;
+  }
+  const std::uint8_t now = static_cast<std::uint8_t>(
+      (((attributes & ~request.clear) | request.set) & CHANGEABLE) | dos_attr::directory);
+  if (dos.set_attributes(path, now) != dos_error::none) {
+    console_write(err_fd, "Access denied - " + visible_controls(path) + "\r\n");
+    return 2;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -123,18 +144,18 @@ std::string attrib_line(std::uint8_t attributes, const std::string& dos_path) {
   line += (attributes & dos_attr::hidden) ? 'H' : ' ';
   line += (attributes & dos_attr::read_only) ? 'R' : ' ';
   line += "     ";
-  return line + dos_path;
+  return line + visible_controls(dos_path);
 }
 
 int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
   std::string pattern = request.pattern.empty() ? std::string("*.*") : request.pattern;
   std::uint8_t attributes = 0;
-  if (pattern.find_first_of("*?") == std::string::npos &&
-      dos.get_attributes(pattern, attributes) == dos_error::none &&
-      (attributes & dos_attr::directory) != 0) {
-    pattern = join_path(pattern, "*.*");
-  } else if (ends_in_separator(pattern) || pattern.back() == ':') {
+  if (ends_in_separator(pattern) || pattern.back() == ':') {
     pattern += "*.*";
+  } else if (pattern.find_first_of("*?") == std::string::npos &&
+             dos.get_attributes(pattern, attributes) == dos_error::none &&
+             (attributes & dos_attr::directory) != 0) {
+    return attrib_folder(dos, request, pattern, attributes, out_fd, err_fd);
   }
   int error = 0;
   auto resolved = dos.resolve(pattern, &error);
@@ -147,7 +168,7 @@ int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
     } else if (error == dos_error::invalid_drive) {
       console_write(err_fd, "Invalid drive\r\n");
     } else {
-      console_write(err_fd, "Path not found - " + pattern + "\r\n");
+      console_write(err_fd, "Path not found - " + visible_controls(pattern) + "\r\n");
     }
     return 1;
   }
@@ -159,7 +180,7 @@ int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
   Walk walk{dos, request, out_fd, err_fd};
   walk.visit(folder, name);
   if (walk.found == 0) {
-    console_write(err_fd, "File not found - " + (request.pattern.empty() ? pattern : request.pattern) +
+    console_write(err_fd, "File not found - " + visible_controls(request.pattern.empty() ? pattern : request.pattern) +
                               "\r\n");
     return 1;
   }

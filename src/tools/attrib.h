@@ -2,10 +2,11 @@
 //
 //   ATTRIB [+R|-R] [+A|-A] [+S|-S] [+H|-H] [PATH] [/S]
 //
-// PATH may hold wildcards (default *.* in the current directory; a folder
-// means the files in it); /S takes the same name in every folder below too.
-// Without + or - it lists each file as "A  SHR     C:\PATH". Folders are
-// searched but never changed. Exit status: 0 done, 1 bad arguments or no
+// PATH may hold wildcards (default *.* in the current directory; "SUB\" or
+// "X:" means the files in it); /S takes the same name in every folder below
+// too. Without + or - it lists each file as "A  SHR     C:\PATH". A folder
+// named without wildcards is shown or changed itself (not its files); a
+// wildcard never selects folders. Exit status: 0 done, 1 bad arguments or no
 // file found, 2 an attribute could not be set (the other files are done).
 #pragma once
 

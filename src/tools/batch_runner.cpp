@@ -138,8 +138,11 @@ int CommandInterpreter::cmd_goto(const std::vector<std::string>& args, BatchFram
     const std::string& l = frame->lines[i];
     std::size_t p = l.find_first_not_of(" \t");
     if (p == std::string::npos || l[p] != ':') continue;
-    std::size_t end = l.find_first_of(" \t", p + 1);
-    std::string here = l.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1);
+    // ": NAME" is the label NAME: blanks after the colon are skipped.
+    std::size_t start = l.find_first_not_of(" \t", p + 1);
+    if (start == std::string::npos) continue;
+    std::size_t end = l.find_first_of(" \t", start);
+    std::string here = l.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (upper_word(here) == label) {
       frame->next = i + 1;
       return 0;

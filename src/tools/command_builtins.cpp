@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
 #include "tools/console_io.h"
@@ -77,7 +78,7 @@ int CommandInterpreter::cmd_cd(const std::vector<std::string>& args) {
       }
     }
     std::string where(1, static_cast<char>('A' + drive));
-    out(io_.out, where + ":\\" + dos_.current_directory(drive) + "\r\n");
+    out(io_.out, where + ":\\" + visible_controls(dos_.current_directory(drive)) + "\r\n");
     return 0;
   }
   int r = dos_.change_directory(args[0]);
@@ -110,8 +111,10 @@ int CommandInterpreter::cmd_set(const std::string& tail) {
     out(io_.out, listing);
     return 0;
   }
+  // Everything before "=" is the name, blanks after it included, as on DOS:
+  // "SET NAME = x" sets "NAME " to " x", which %NAME % finds.
   std::size_t eq = text.find('=');
-  std::string name = eq == std::string::npos ? std::string() : upper_word(trim_blanks(text.substr(0, eq)));
+  std::string name = eq == std::string::npos ? std::string() : upper_word(text.substr(0, eq));
   if (name.empty()) {
     say("Syntax error");
     return 1;
@@ -203,7 +206,7 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
     report_drive_error(r, drive_letter_of(pattern, dos_.current_drive()), false);
     return 1;
   }
-  std::string listing = "\r\n Directory of " + folder + "\r\n\r\n";
+  std::string listing = "\r\n Directory of " + visible_controls(folder) + "\r\n\r\n";
   int files = 0;
   unsigned long long bytes = 0;
   for (; r == dos_error::none; r = dos_.find_next(search, entry)) {
@@ -215,7 +218,9 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
       ++files;
       bytes += entry.size;
     }
-    listing += sjis::pad(entry.name, entry.name.size() > 12 ? entry.name.size() : 12) + line + "\r\n";
+    // A name with control bytes shows them: one entry, one line.
+    const std::string name = visible_controls(entry.name);
+    listing += sjis::pad(name, name.size() > 12 ? name.size() : 12) + line + "\r\n";
   }
   if (files == 0 && listing.find("<DIR>") == std::string::npos) {
     out(io_.out, listing);
@@ -231,7 +236,7 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
 int CommandInterpreter::cmd_cls() {
   // The host's terminal is cleared with its own control sequence; a file or
   // pipe gets nothing.
-  if (console_is_terminal(io_.out)) out(io_.out, "\x1b[H\x1b[2J");
+  console_control(io_.out, "\x1b[H\x1b[2J");
   return 0;
 }
 

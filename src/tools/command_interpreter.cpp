@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
 #include "tools/console_io.h"
@@ -32,7 +35,7 @@ bool is_internal(const std::string& upper) {
 
 // A character that may follow an internal command's name without a blank,
 // as in "CD..", "CD\", "ECHO.", "DIR/W".
-bool name_delimiter(char c) { return std::strchr(" \t.\\/,;=+", c) != nullptr; }
+bool name_delimiter(char c) { return std::strchr(" \t.\\/,;=+<>|", c) != nullptr; }
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -108,19 +111,22 @@ std::string translate_argument(const Dos& dos, const std::string& arg) {
 }
 
 CommandInterpreter::CommandInterpreter(Dos& dos, SpawnIo io)
-    : dos_(dos), io_(io), own_folder_(own_program_folder()) {}
+    : dos_(dos), io_(io), console_(io), own_folder_(own_program_folder()) {}
 
-void CommandInterpreter::say(const std::string& sjis) const {
-  console_write(io_.err, sjis + "\r\n");
+// Messages go where DOS writes them: standard output, so "> LOG" keeps them.
+// A name quoted in one shows its control bytes, so the message stays one line.
+void CommandInterpreter::say(const std::string& sjis) const { out(io_.out, visible_controls(sjis) + "\r\n"); }
+
+void CommandInterpreter::out(int fd, const std::string& sjis) const {
+  const int error = console_write(fd, sjis);
+  if (error != 0 && write_error_ == 0) write_error_ = error;
 }
-
-void CommandInterpreter::out(int fd, const std::string& sjis) const { console_write(fd, sjis); }
 
 std::string CommandInterpreter::current_location() const {
   int drive = dos_.current_drive();
   std::string loc(1, static_cast<char>('A' + drive));
   loc += ":\\";
-  loc += dos_.current_directory(drive);
+  loc += visible_controls(dos_.current_directory(drive));
   return loc;
 }
 
@@ -152,6 +158,43 @@ int CommandInterpreter::execute(Text line, BatchFrame* frame, bool called) {
   while (line.blank(pos) || line.is(pos, '@')) ++pos;
   if (pos >= line.size()) return 0;
   if (line.is(pos, ':')) return 0;   // a label
+
+  std::vector<Text> stages = split_pipe(line.sub(pos));
+  if (stages.size() > 1) return run_pipe(stages, frame);
+
+  // Redirections written before the command ("> F ECHO x") act as if they
+  // followed it; they are moved behind it without a blank, so ECHO prints
+  // no blank of theirs.
+  if (line.is(pos, '>') || line.is(pos, '<')) {
+    Text redirections;
+    while (line.is(pos, '>') || line.is(pos, '<')) {
+      std::size_t end = pos + 1;
+      if (line.is(end, '>')) ++end;
+      while (line.blank(end)) ++end;
+      bool quoted = false;
+      while (end < line.size()) {
+        if (line.is(end, '"')) quoted = !quoted;
+        if (!quoted && (line.typed_blank(end) || line.is(end, '>') || line.is(end, '<'))) break;
+        ++end;
+      }
+      Text part = line.sub(pos, end);
+      redirections.append(part.s, true);
+      for (std::size_t k = 0; k < part.size(); ++k)
+        redirections.typed[redirections.size() - part.size() + k] = part.typed[k];
+      pos = end;
+      while (line.blank(pos)) ++pos;
+    }
+    Text command = line.sub(pos);
+    // ">F" alone makes F empty, as on DOS.
+    if (command.size() == 0) return run_command(std::string(), redirections, frame, called, true);
+    std::size_t quotes = 0;
+    for (std::size_t k = 0; k < command.size(); ++k) quotes += command.is(k, '"') ? 1 : 0;
+    if (quotes % 2 == 1) command.push('"', true);   // an open quote would take them in
+    for (std::size_t k = 0; k < redirections.size(); ++k)
+      command.push(redirections.s[k], redirections.typed[k]);
+    line = std::move(command);
+    pos = 0;
+  }
 
   // The command word: a run of letters names a command of the interpreter
   // when a blank, the end or a delimiter follows it.
@@ -284,6 +327,101 @@ int CommandInterpreter::execute_if(Text rest, BatchFrame* frame) {
   return 0;
 }
 
+// The stages of "A | B | C": the line splits at each typed "|" outside
+// typed quotes (the second byte 7Ch of a double-byte character is none).
+std::vector<CommandInterpreter::Text> CommandInterpreter::split_pipe(const Text& line) {
+  std::vector<Text> stages;
+  std::size_t from = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); i += sjis::char_length(line.s, i)) {
+    if (line.is(i, '"')) quoted = !quoted;
+    if (!quoted && line.is(i, '|')) {
+      stages.push_back(line.sub(from, i));
+      from = i + 1;
+    }
+  }
+  stages.push_back(line.sub(from));
+  return stages;
+}
+
+// A pipe runs its stages one after the other through temporary files (as
+// COMMAND.COM does): each stage's standard output is written to a file that
+// is unlinked at once and becomes the next stage's standard input. A
+// stage runs to its end (a batch file in it is run as with CALL); the
+// status is the last stage's.
+int CommandInterpreter::run_pipe(const std::vector<Text>& stages, BatchFrame* frame) {
+  for (const Text& stage : stages) {
+    bool empty = true;
+    for (std::size_t i = 0; i < stage.size() && empty; ++i) empty = stage.blank(i);
+    if (empty) {
+      say("Syntax error");
+      return 1;
+    }
+  }
+  const SpawnIo saved = io_;
+  int input = -1;
+  int status = 0;
+  for (std::size_t k = 0; k < stages.size() && !exit_; ++k) {
+    const bool last = k + 1 == stages.size();
+    int output = -1;
+    if (!last) {
+      output = pipe_file();
+      if (output < 0) {
+        if (input >= 0) ::close(input);
+        io_ = saved;
+        say("Intermediate file error during pipe");
+        return 1;
+      }
+    }
+    io_ = saved;
+    if (input >= 0) io_.in = input;
+    if (output >= 0) io_.out = output;
+    write_error_ = 0;
+    status = execute(stages[k], frame, true);
+    if (!last && write_error_ != 0) {
+      // The left side could not write all its output: the right side is
+      // not run on half of it.
+      io_ = saved;
+      report_write_error(write_error_, '\0');
+      write_error_ = 0;
+      errorlevel_ = 1;
+      status = 1;
+      if (input >= 0) ::close(input);
+      ::close(output);
+      return status;
+    }
+    if (input >= 0) ::close(input);
+    input = output;
+    if (input >= 0) ::lseek(input, 0, SEEK_SET);
+  }
+  if (input >= 0) ::close(input);
+  io_ = saved;
+  return status;
+}
+
+int CommandInterpreter::pipe_file() const {
+  const char* dir = std::getenv("TMPDIR");
+  std::string templ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zolt-pipe-XXXXXX";
+  int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(templ.c_str());
+  return fd;
+}
+
+// A write through a redirection or a pipe failed: said as DOS says it, on
+// the interpreter's own console (the file cannot take it). letter is the
+// drive written to, or 0 for a pipe's temporary file.
+void CommandInterpreter::report_write_error(int error, char letter) const {
+  std::string text;
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) {
+    text = "Insufficient disk space";
+  } else if (letter == '\0') {
+    text = "Intermediate file error during pipe";
+  } else {
+    text = std::string("Write fault error writing drive ") + letter;
+  }
+  console_write(console_.out, text + "\r\n");
+}
+
 bool CommandInterpreter::path_exists(const std::string& path) const {
   int error = 0;
   auto resolved = dos_.resolve(path, &error);
@@ -291,7 +429,8 @@ bool CommandInterpreter::path_exists(const std::string& path) const {
   if (resolved->is_device) return true;   // "DIR\NUL": the folder exists
   DirSearch search;
   FindEntry found;
-  return dos_.find_first(path, dos_attr::hidden | dos_attr::system, search, found) == 0;
+  // Ordinary files only: hidden and system files are not found, as on DOS.
+  return dos_.find_first(path, 0, search, found) == 0;
 }
 
 int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFrame* frame,
@@ -340,6 +479,7 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
   SpawnIo saved = io_;
   SpawnIo io = io_;
   std::vector<int> opened;
+  int written_drive = -1;   // the drive of the file that takes the output
   auto close_opened = [&] {
     for (int fd : opened) ::close(fd);
   };
@@ -361,7 +501,12 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
     }
     if (resolved->is_device) {
       if (resolved->host_path.empty()) {   // CON: the interpreter's own console
-        if (r.kind == '<') io.in = saved.in; else io.out = saved.out;
+        if (r.kind == '<') {
+          io.in = saved.in;
+        } else {
+          io.out = saved.out;
+          written_drive = -1;
+        }
         continue;
       }
       fd = ::open(resolved->host_path.c_str(), (r.kind == '<' ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
@@ -372,6 +517,12 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
       bool exists = ::stat(resolved->host_path.c_str(), &st) == 0;
       if (exists && !S_ISREG(st.st_mode)) {
         say(r.kind == '<' ? "File not found - " + r.target : "File creation error - " + r.target);
+        close_opened();
+        return 1;
+      }
+      // A write-protected floppy takes nothing, also from root.
+      if (r.kind != '<' && (dos_.drives().sense(resolved->drive) & SENSE_WRITE_PROTECTED) != 0) {
+        report_drive_error(dos_error::write_protected, static_cast<char>('A' + resolved->drive), true);
         close_opened();
         return 1;
       }
@@ -399,12 +550,19 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
       return 1;
     }
     opened.push_back(fd);
-    if (r.kind == '<') io.in = fd; else io.out = fd;
+    if (r.kind == '<') {
+      io.in = fd;
+    } else {
+      io.out = fd;
+      written_drive = resolved->is_device ? -1 : resolved->drive;
+    }
   }
 
   std::vector<std::string> raw, args;
   int status = 0;
   io_ = io;
+  const int earlier_error = write_error_;
+  write_error_ = 0;
   if (internal) {
     // The text after the name, as typed (less the redirections): ECHO keeps
     // its spacing, SET and PATH read it whole.
@@ -416,6 +574,16 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
   }
   io_ = saved;
   close_opened();
+  if (write_error_ != 0 && written_drive >= 0) {
+    // Output lost through a redirection: said on the console, and the
+    // command failed (IF ERRORLEVEL 1 holds after it).
+    report_write_error(write_error_, static_cast<char>('A' + written_drive));
+    write_error_ = 0;
+    errorlevel_ = 1;
+    return 1;
+  }
+  // Anything else (a closed console, a pipe's file) is for the caller.
+  if (write_error_ == 0) write_error_ = earlier_error;
   return status;
 }
 
@@ -435,7 +603,7 @@ int CommandInterpreter::run_internal(const std::string& name, const std::string&
     exit_ = true;
     return 0;
   }
-  return 0;
+  return 0;   // "" (redirections alone): the files are made, nothing runs
 }
 
 int CommandInterpreter::run_program(const std::string& word, const std::vector<std::string>& raw_args,

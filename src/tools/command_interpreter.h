@@ -9,8 +9,15 @@
 // arguments at blanks (as on DOS) but never makes or hides a redirection,
 // never ends an IF operand and so never starts another command. Double
 // quotes group an argument with blanks and are removed from the arguments
-// (an unterminated quote runs to the end of the line); "|" has no meaning
-// of its own (there are no pipes) and is passed on as text.
+// (an unterminated quote runs to the end of the line). A typed "|" outside
+// quotes makes a pipe (see run_pipe); redirections may also stand before
+// the command ("> F ECHO x").
+//
+// Messages about commands go to standard output, as on DOS. Output that a
+// redirection cannot write (a full disk, the file-size limit) is reported
+// on the interpreter's own console as DOS reports it ("Insufficient disk
+// space", "Write fault error writing drive X") and makes the command fail
+// with ERRORLEVEL 1.
 //
 // Programs. Any first word that is not a command of the interpreter is a
 // program, found by Dos::find_program (current directory, DOS PATH, the
@@ -47,8 +54,7 @@ std::string translate_argument(const Dos& dos, const std::string& arg);
 
 class CommandInterpreter {
  public:
-  // io: where commands read and write and where the interpreter's messages
-  // go (standard error; they are not redirected with the command).
+  // io: the console, where commands read and write unless redirected.
   CommandInterpreter(Dos& dos, SpawnIo io = {});
 
   // One line given with /C or typed at the prompt (no % expansion, as at
@@ -71,6 +77,10 @@ class CommandInterpreter {
   struct Redirection;
 
   int execute(Text line, BatchFrame* frame, bool called);
+  static std::vector<Text> split_pipe(const Text& line);
+  int run_pipe(const std::vector<Text>& stages, BatchFrame* frame);
+  int pipe_file() const;
+  void report_write_error(int error, char letter) const;
   int execute_if(Text rest, BatchFrame* frame);
   int run_command(const std::string& word, Text tail, BatchFrame* frame, bool called,
                   bool internal);
@@ -86,7 +96,7 @@ class CommandInterpreter {
   std::string prompt() const;
   std::string current_location() const;
 
-  void say(const std::string& sjis) const;        // messages about commands (standard error)
+  void say(const std::string& sjis) const;        // messages about commands (standard output)
   void out(int fd, const std::string& sjis) const;
 
   int cmd_echo(const std::string& tail);
@@ -104,6 +114,8 @@ class CommandInterpreter {
 
   Dos& dos_;
   SpawnIo io_;                 // the descriptors of the command now running
+  SpawnIo console_;            // the interpreter's own
+  mutable int write_error_ = 0;   // errno of the first lost output of the running command
   std::string own_folder_;     // the folder of this system's programs
   bool echo_on_ = true;
   bool exit_ = false;

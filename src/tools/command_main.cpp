@@ -5,6 +5,7 @@
 //   COMMAND /K LINE      runs the line, then goes on interactively
 //
 // The exit status of /C is the status of the line (see CommandInterpreter).
+#include <csignal>
 #include <exception>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ constexpr const char* USAGE =
     "  /K  runs the command line and stays\r\n";
 
 int run(int argc, char** argv) {
+  // A write past the file-size limit fails with EFBIG and is reported like a
+  // full disk, instead of ending the interpreter.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(zolt::sjis::from_host(argv[i]));
 

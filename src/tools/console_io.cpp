@@ -7,40 +7,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
 
 namespace {
 
-bool convert_for(int fd) {
-  if (!console_is_terminal(fd)) return false;
-  const char* mode = std::getenv("ZOLT_CONSOLE");
-  return !(mode != nullptr && std::strcmp(mode, "sjis") == 0);
-}
-
-void write_all(int fd, std::string_view bytes) {
+// 0 when all was written, else the errno of the failed write.
+int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace
 
 bool console_is_terminal(int fd) { return ::isatty(fd) == 1; }
 
-void console_write(int fd, std::string_view sjis) {
-  if (sjis.empty()) return;
-  if (convert_for(fd)) {
-    write_all(fd, sjis::to_utf8(sjis));
-  } else {
-    write_all(fd, sjis);
-  }
+int console_write(int fd, std::string_view sjis) {
+  if (sjis.empty()) return 0;
+  if (console_is_terminal(fd)) return write_all(fd, terminal_text(sjis, console_wants_sjis()));
+  return write_all(fd, sjis);
+}
+
+int console_control(int fd, std::string_view bytes) {
+  return console_is_terminal(fd) ? write_all(fd, bytes) : 0;
 }
 
 bool console_read_line(int fd, std::string& line) {

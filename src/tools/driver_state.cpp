@@ -181,6 +181,7 @@ int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int 
     return driver_result::file_missing;
   }
   std::vector<std::string> loaded;
+  std::string reports;   // "... loaded", shown once the records are written
   int result = driver_result::done;
   for (const std::string& line : lines) {
     DeviceLine device;
@@ -197,7 +198,7 @@ int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int 
     }
     loaded.push_back(device.params.empty() ? resolved->dos_path
                                            : resolved->dos_path + " " + device.params);
-    console_write(out_fd, resolved->dos_path + ": loaded\r\n");
+    reports += resolved->dos_path + ": loaded\r\n";
   }
   if (loaded.empty()) return result;
   StateLock lock;
@@ -211,6 +212,7 @@ int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int 
     state_error_message(err_fd);
     return driver_result::state_error;
   }
+  console_write(out_fd, reports);
   return result;
 }
 

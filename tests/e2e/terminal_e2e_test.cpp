@@ -147,6 +147,110 @@ TEST_F(TerminalThroughTmux, ATerminalTooSmallShowsANoticeUntilItIsLargeEnough) {
   EXPECT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
 }
 
+TEST_F(TerminalThroughTmux, CtrlCAsAKeyReportEndsTheMenuAndTheLauncherFails) {
+  start_from_shell();
+  ASSERT_TRUE(tmux_.wait_stable());
+  tmux_.send_bytes("\x1b[99;5u");   // Ctrl+C in the kitty keyboard protocol
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  // The launcher ended with 128 + SIGINT, so "ZOLT306 && next" stops.
+  tmux_.type_line("echo status-$?");
+  ASSERT_TRUE(tmux_.wait_for("status-130")) << tmux_.diagnostics();
+  expect_terminal_usable();
+}
+
+TEST_F(TerminalThroughTmux, CtrlZAsAKeyReportSuspendsTheMenu) {
+  start_from_shell();
+  ASSERT_TRUE(tmux_.wait_stable());
+  tmux_.send_bytes("\x1b[122;5u");   // Ctrl+Z in the kitty keyboard protocol
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
+  tmux_.type_line("fg");
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  tmux_.send_key("Escape");
+  ASSERT_TRUE(tmux_.wait_for(CONFIRM_EXIT)) << tmux_.diagnostics();
+  tmux_.send_key("Enter");
+  ASSERT_TRUE(tmux_.wait_gone(TITLE)) << tmux_.diagnostics();
+  tmux_.type_line("echo status-$?");
+  ASSERT_TRUE(tmux_.wait_for("status-0")) << tmux_.diagnostics();
+}
+
+TEST_F(TerminalThroughTmux, KeysDoNothingWhileTheSizeNoticeShows) {
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.resize(60, 20));
+  ASSERT_TRUE(tmux_.wait_for("80x25")) << tmux_.diagnostics();
+  // Each key on its own (an ESC that another key follows at once is Alt).
+  tmux_.send_key("Escape");   // would open the exit confirmation
+  usleep(300 * 1000);
+  tmux_.send_key("Enter");    // would quit through it
+  usleep(300 * 1000);
+  ASSERT_TRUE(tmux_.resize(80, 25));
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_stable());
+  EXPECT_EQ(tmux_.screen().find(CONFIRM_EXIT), std::string::npos) << tmux_.diagnostics();
+  EXPECT_TRUE(tmux_.running());
+  // The keys work again once the menu shows.
+  tmux_.send_key("Escape");
+  ASSERT_TRUE(tmux_.wait_for(CONFIRM_EXIT)) << tmux_.diagnostics();
+}
+
+TEST_F(TerminalThroughTmux, AnOutsideCommandStartsOnAClearedScreen) {
+  start_from_shell();
+  ASSERT_TRUE(tmux_.wait_stable());
+  tmux_.send_bytes("\x1b[27;2u");   // SHIFT+ESC: the command interpreter
+  ASSERT_TRUE(tmux_.wait_for("C:\\>")) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{alternate_on}"), "0");
+  // What the shell showed before the menu is gone.
+  EXPECT_EQ(tmux_.screen().find("ZOLT306"), std::string::npos) << tmux_.diagnostics();
+  tmux_.type_line("EXIT");
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+}
+
+TEST_F(TerminalThroughTmux, NamesWithControlBytesAreShownNotObeyed) {
+  // A title change, a clear and a bell in a file name and a folder name.
+  const std::string name = "\x1b]2;PWNED\x07\x1b[2JX.TXT";
+  ASSERT_TRUE(write_file(c_ + "/" + name, "x"));
+  fs::create_directories(c_ + "/D\x1b]2;PWNED\x07");
+  ASSERT_TRUE(tmux_.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux_.diagnostics();
+  const std::string title = tmux_.pane_format("#{pane_title}");
+  tmux_.type_line("echo marker-$((20+1))");
+  ASSERT_TRUE(tmux_.wait_for("marker-21")) << tmux_.diagnostics();
+  for (const std::string& command : {bin_dir() + "/COMMAND /C DIR", bin_dir() + "/ATTRIB",
+                                     bin_dir() + "/ATTRIB '" + name + "'"}) {
+    SCOPED_TRACE(command);
+    tmux_.type_line(command + "; echo done-$((40+2))");
+    ASSERT_TRUE(tmux_.wait_for("done-42")) << tmux_.diagnostics();
+    EXPECT_NE(tmux_.screen().find("^[]2;PWNED^G^[[2JX.TXT"), std::string::npos) << tmux_.diagnostics();
+    EXPECT_NE(tmux_.screen().find("marker-21"), std::string::npos) << "the screen was cleared";
+    EXPECT_EQ(tmux_.pane_format("#{pane_title}"), title);
+    tmux_.type_line("clear");
+    ASSERT_TRUE(tmux_.wait_gone("done-42"));
+    tmux_.type_line("echo marker-$((20+1))");
+    ASSERT_TRUE(tmux_.wait_for("marker-21")) << tmux_.diagnostics();
+  }
+  // The prompt shows the current folder the same way.
+  tmux_.type_line("cd \"$(printf 'D\\033]2;PWNED\\007')\" && " + bin_dir() + "/COMMAND");
+  ASSERT_TRUE(tmux_.wait_for("C:\\D^[]2;PWNED^G>")) << tmux_.diagnostics();
+  tmux_.type_line("EXIT");
+  tmux_.type_line("echo done-$((40+3))");
+  ASSERT_TRUE(tmux_.wait_for("done-43")) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.pane_format("#{pane_title}"), title);
+}
+
+TEST_F(TerminalThroughTmux, TypeThroughMorePagesTwentyFourLinesAtATime) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "row-" + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(write_file(c_ + "/LONG.TXT", text));
+  ASSERT_TRUE(tmux_.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux_.diagnostics();
+  tmux_.type_line("clear; " + bin_dir() + "/COMMAND /C 'TYPE LONG.TXT | MORE'; echo done-$((40+2))");
+  ASSERT_TRUE(tmux_.wait_for("-- More --")) << tmux_.diagnostics();
+  EXPECT_NE(tmux_.screen().find("row-24\n"), std::string::npos) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find("row-25"), std::string::npos) << tmux_.diagnostics();
+  tmux_.send_key("Space");
+  ASSERT_TRUE(tmux_.wait_for("done-42")) << tmux_.diagnostics();
+  EXPECT_NE(tmux_.screen().find("row-40"), std::string::npos);
+}
+
 TEST_F(TerminalThroughTmux, FirstRunPromptIsATypedLineWithEcho) {
   // Settings files missing: the menu asks on the console before creating them.
   fs::remove(c_ + "/ZOLT/ZOLT_SYS.CFG");

@@ -2,6 +2,7 @@
 // stand-in menu program (tests/launcher/fake_menu) as ZOLT_EXE.EXE, started
 // while D:\WORK is current, with the real command interpreter and tools.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,6 +107,7 @@ TEST_F(LauncherTest, UserArgumentBeforeZoltVariable) {
       {{"C:\\ARG"}, "C:\\ZOLT", "[D][C:\\ARG]"},
       {{"C:\\ARG", "ignored"}, "", "[D][C:\\ARG]"},
       {{"C:\\設定"}, "", u8s(u8"[D][C:\\設定]")},
+      {{""}, "C:\\ZOLT", "[D][C:\\ZOLT]"},   // an empty word is no argument
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -113,6 +115,21 @@ TEST_F(LauncherTest, UserArgumentBeforeZoltVariable) {
     extra = {{"ZOLT", c.zolt}};
     EXPECT_EQ(launch(c.args).status, 0);
     EXPECT_EQ(log(), std::vector<std::string>{menu_start(c.expected)});
+  }
+}
+
+TEST_F(LauncherTest, AMenuEndedByASignalEndsTheLoopWithItsStatus) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(tree.path("control/log"));
+    std::filesystem::remove(tree.path("control/count"));
+    cycle(0, "@ECHO batch ran\r\n");
+    extra = {{"ZOLT_FAKE_SIGNAL", std::to_string(sig)}};
+    Outcome run = launch();
+    EXPECT_EQ(run.status, 128 + sig);
+    EXPECT_EQ(run.out, "");   // a hand-over written before the signal is not run
+    EXPECT_EQ(log(), std::vector<std::string>{menu_start("[D]")});
+    std::filesystem::remove(tree.path("d/ZOLT_BAT.BAT"));
   }
 }
 

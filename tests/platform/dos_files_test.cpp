@@ -204,8 +204,8 @@ TEST_F(DosFiles, DrivesThatCannotBeWritten) {
   EXPECT_EQ(d.write_file("A:\\X.TXT", "x"), dos_error::not_ready);
   EXPECT_EQ(d.make_directory("A:\\D"), dos_error::not_ready);
 
+  // No write bit on the floppy's folder: write-protected, for root too.
   chmod(other.folder('B').c_str(), 0555);
-  if (access(other.folder('B').c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes to read-only folders";
   EXPECT_EQ(d.write_file("B:\\X.TXT", "x"), dos_error::write_protected);
   EXPECT_EQ(d.replace_file("B:\\X.TXT", "x"), dos_error::write_protected);
   EXPECT_EQ(d.make_directory("B:\\D"), dos_error::write_protected);

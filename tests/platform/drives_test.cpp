@@ -131,9 +131,11 @@ TEST(DriveMap, FloppySenseFollowsItsFolder) {
 
   std::filesystem::create_directories(drives.folder('A'));
   EXPECT_EQ(map.sense(0), 0);  // the medium is in
+  // No write bit: protected for everyone, root included.
   chmod(drives.folder('A').c_str(), 0555);
-  if (access(drives.folder('A').c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes to read-only folders";
   EXPECT_EQ(map.sense(0), SENSE_WRITE_PROTECTED);
+  chmod(drives.folder('A').c_str(), 0755);
+  EXPECT_EQ(map.sense(0), 0);
 }
 
 TEST(DriveMap, WithoutZoltDrivesDriveCIsTheWorkingDirectory) {
@@ -165,6 +167,27 @@ TEST(DriveMap, MalformedEnvironmentEndsTheProgramWithOneLine) {
   setenv("ZOLT_DRIVES", "C=/c;Q", 1);
   EXPECT_EXIT(DriveMap::from_environment_or_exit(), testing::ExitedWithCode(1),
               "^ZOLT_DRIVES: bad entry \"Q\" \\(expected X=FOLDER\\[,KIND\\]\\)\n$");
+  // Control bytes in the entry are shown, so the message stays one line.
+  setenv("ZOLT_DRIVES", "Q\x1b[2J\x07\n", 1);
+  EXPECT_EXIT(DriveMap::from_environment_or_exit(), testing::ExitedWithCode(1),
+              "^ZOLT_DRIVES: bad entry \"Q\\^\\[\\[2J\\^G\\^J\" \\(expected X=FOLDER\\[,KIND\\]\\)\n$");
+}
+
+TEST(DriveMap, AFixedDiskWithoutItsFolderEndsTheProgramWithOneLine) {
+  test::SavedProcessState saved({"ZOLT_DRIVES"});
+  test::TempDrives drives;
+  drives.write("F", "not a folder");
+  const std::string file = drives.host("F");
+  const std::string missing = drives.host("missing");
+  // A floppy without its folder is a drive without a medium.
+  setenv("ZOLT_DRIVES", ("A=" + missing + ",fd;C=" + drives.host("") + ";E=" + missing + ",other").c_str(), 1);
+  EXPECT_EQ(DriveMap::from_environment_or_exit().entries().size(), 3u);
+  for (const std::string& entry : {"D=" + missing + ",scsi", "C=" + file}) {
+    SCOPED_TRACE(entry);
+    setenv("ZOLT_DRIVES", entry.c_str(), 1);
+    EXPECT_EXIT(DriveMap::from_environment_or_exit(), testing::ExitedWithCode(1),
+                "^ZOLT_DRIVES: bad entry \"" + entry.substr(0, entry.find(',')) + "\" \\(the folder of a fixed disk must exist and be a folder\\)\n$");
+  }
 }
 
 }  // namespace

@@ -45,12 +45,27 @@ TEST(Attrib, FoldersWhoseLastCharacterEndsIn5Ch) {
   ToolDrives drives;
   drives.tree.write(u8s(u8"c/表/F.TXT"), "x");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{u8s(u8"C:\\表\\*.*")}, {u8s(u8"C:\\表")}, {"F.TXT", "/S"}}) {
+       {std::vector<std::string>{u8s(u8"C:\\表\\*.*")}, {u8s(u8"C:\\表\\")}, {"F.TXT", "/S"}}) {
     SCOPED_TRACE(args[0]);
     Outcome run = drives.program("ATTRIB", args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "           C:\\表\\F.TXT\r\n");
   }
+}
+
+TEST(Attrib, AFolderNamedWithoutWildcardsIsTheFolderItself) {
+  ToolDrives drives;
+  drives.tree.write("c/SUB/F.TXT", "x");
+  if (!xattrs_supported(drives.tree.path("c/SUB/F.TXT"))) GTEST_SKIP() << "no user xattrs here";
+  EXPECT_EQ(drives.program("ATTRIB", {"sub"}).out, "           C:\\SUB\r\n");
+  EXPECT_EQ(drives.program("ATTRIB", {"+H", "+S", "SUB"}).status, 0);
+  EXPECT_EQ(drives.program("ATTRIB", {"SUB"}).out, "   SH      C:\\SUB\r\n");
+  // Its files are untouched, and a wildcard lists files only.
+  EXPECT_EQ(drives.program("ATTRIB", {"SUB\\*.*"}).out, "           C:\\SUB\\F.TXT\r\n");
+  Outcome all = drives.program("ATTRIB", {"*.*"});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.out, "");
+  EXPECT_TRUE(std::filesystem::is_directory(drives.tree.path("c/SUB")));
 }
 
 TEST(Attrib, BadArgumentsAndMissingFiles) {

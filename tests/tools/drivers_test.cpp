@@ -85,6 +85,17 @@ TEST(Drivers, BadArgumentsAndFiles) {
   EXPECT_FALSE(drives.tree.exists("state/drivers"));
 }
 
+TEST(Drivers, NothingIsReportedLoadedWhenTheStateCannotBeRecorded) {
+  ToolDrives drives;
+  drives.tree.mkdir("state/drivers");   // a folder where the state file goes
+  drives.tree.write("c/DRV.SYS", "driver");
+  drives.tree.write("c/DEV.CFG", "DEVICE=DRV.SYS\r\n");
+  Outcome add = drives.program("ADDDRV", {"DEV.CFG"});
+  EXPECT_EQ(add.status, 3);
+  EXPECT_EQ(add.out, "");
+  EXPECT_NE(add.err, "");
+}
+
 TEST(Drivers, StateFollowsXdgStateHomeWithoutOverride) {
   ToolDrives drives;
   drives.extra = {{"ZOLT_DRIVER_STATE", ""}, {"XDG_STATE_HOME", drives.tree.path("xdg")}};

@@ -31,7 +31,17 @@ namespace zolt {
 namespace {
 
 const std::string DIGITS = "1234567890";
-const std::string PAGE_SYMBOLS = "!\"#$%&'()";
+// The symbols that SHIFT with the digit keys 1, 2, ... types, for a terminal
+// that sends the symbol instead of reporting the key (a reported digit with
+// SHIFT selects its page below). ZOLT_KEYBOARD names the layout: jis, the
+// PC-98's, by default (SHIFT+0 types nothing there), or us.
+const std::string PAGE_SYMBOLS_JIS = "!\"#$%&'()";
+const std::string PAGE_SYMBOLS_US = "!@#$%^&*()";
+
+const std::string& page_symbols(const MenuState& s) {
+  const auto layout = s.host.dos.get_env("ZOLT_KEYBOARD");
+  return layout && *layout == "us" ? PAGE_SYMBOLS_US : PAGE_SYMBOLS_JIS;
+}
 const std::string KEY_SPACE = " ";
 const std::string KEY_UNDERSCORE = "_";
 const std::string KEY_SLASH = "/";
@@ -316,8 +326,8 @@ bool MainLoop::dispatch(Polled& key) {
     draw_menu_list(s, s.currentPage);
   } else if (k >= "A" && k <= "Z") {
     shortcut_launch(key);
-  } else if (position_in(PAGE_SYMBOLS, k) != 0) {
-    s.currentPage = position_in(PAGE_SYMBOLS, k);
+  } else if (position_in(page_symbols(s), k) != 0) {
+    s.currentPage = position_in(page_symbols(s), k);
     draw_menu_list(s, s.currentPage);
   } else if (k >= "0" && k <= "9") {
     if (key.shift == 1) {

@@ -10,7 +10,10 @@
 //   leave_full_screen had left it: a program that never showed the full
 //   screen (the launcher) stays on the normal screen.
 // - Raw input keeps the terminal's signal keys (Ctrl+C, Ctrl+Z, Ctrl+\):
-//   they end or suspend the program with the terminal restored.
+//   they end or suspend the program with the terminal restored, also when
+//   the terminal reports them as keys (signal_key).
+// - While the "too small" notice shows, keys are dropped.
+// - An outside command starts on a cleared main screen.
 // - Tones: one terminal bell per sound; tones that follow within 150 ms
 //   belong to the same sound (the error beep's two halves ring once). The
 //   key click (900 Hz) is silent unless ZOLT_CLICK=1. Tones do not wait.
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +36,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -72,7 +77,8 @@ void write_all(int fd, std::string_view bytes) {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
-      : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click) {
+      : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click),
+        console_sjis_(options.console_sjis) {
     if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
       raw_ = cooked_;
       // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
@@ -151,8 +157,12 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   void leave_full_screen() override {
+    // An outside command starts on a cleared screen, as the PC-98's text
+    // screen is cleared before it, not below what the shell showed earlier.
+    const bool was_full = full_;
     resume_after_command_ = resume_after_command_ || full_;
     leave();
+    if (was_full) write_all(out_, "\x1b[H\x1b[2J");
   }
 
   void enter_full_screen() override {
@@ -163,7 +173,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void console_write(std::string_view sjis) override {
     if (full_) leave();
-    write_all(out_, terminal::console_text(sjis));
+    write_all(out_, terminal::console_text(sjis, console_sjis_));
   }
 
   std::string console_read_line() override {
@@ -177,7 +187,7 @@ class TerminalFrontEnd final : public FrontEnd {
       if (n <= 0 || c == '\n') break;
       if (c != '\r') line += c;
     }
-    return sjis::from_utf8_lossy(line);
+    return console_sjis_ ? line : sjis::from_utf8_lossy(line);
   }
 
   KeyEvent console_read_key() override {
@@ -202,6 +212,7 @@ class TerminalFrontEnd final : public FrontEnd {
       if (got <= 0) break;
       bytes.append(buffer, static_cast<std::size_t>(got));
       auto decoded = terminal::decode_keys(bytes, false);
+      std::erase_if(decoded.keys, [this](const KeyEvent& k) { return signal_key(k); });
       if (!decoded.keys.empty()) {
         key = decoded.keys.front();
         break;
@@ -283,6 +294,32 @@ class TerminalFrontEnd final : public FrontEnd {
       keys_.insert(keys_.end(), rest.keys.begin(), rest.keys.end());
       pending_.clear();
     }
+    std::erase_if(keys_, [this](const KeyEvent& k) { return signal_key(k); });
+    // While the notice hides the menu, keys do nothing: the user cannot see
+    // what they would open or launch.
+    if (full_ && (cols_ < TEXT_COLS || rows_ < TEXT_ROWS)) keys_.clear();
+  }
+
+  // Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as key reports (the kitty
+  // protocol's CSI 99;5u, modifyOtherKeys) never passed the terminal
+  // driver, which sends the signal for the plain bytes. The same signal is
+  // sent here, to the whole job as the driver sends it, so the menu ends or
+  // is suspended exactly as with the legacy bytes. True when key was one.
+  bool signal_key(const KeyEvent& key) const {
+    if (!have_modes_ || key.code.size() != 1 || (cooked_.c_lflag & ISIG) == 0) return false;
+    const auto c = static_cast<cc_t>(key.code[0]);
+    int sig = 0;
+    if (c == cooked_.c_cc[VINTR]) {
+      sig = SIGINT;
+    } else if (c == cooked_.c_cc[VSUSP]) {
+      sig = SIGTSTP;
+    } else if (c == cooked_.c_cc[VQUIT]) {
+      sig = SIGQUIT;
+    } else {
+      return false;
+    }
+    ::kill(0, sig);
+    return true;
   }
 
   [[maybe_unused]] Clock& clock_;
@@ -291,6 +328,7 @@ class TerminalFrontEnd final : public FrontEnd {
   termios cooked_{}, raw_{};
   terminal::ColourDepth depth_;
   bool click_ = false;
+  bool console_sjis_ = false;
 
   bool full_ = false;
   bool resume_after_command_ = false;
@@ -318,6 +356,7 @@ TerminalOptions options_from_environment() {
   options.depth = colour_depth_from(std::getenv("COLORTERM"));
   const char* click = std::getenv("ZOLT_CLICK");
   options.click = click && std::strcmp(click, "1") == 0;
+  options.console_sjis = console_wants_sjis();
   return options;
 }
 

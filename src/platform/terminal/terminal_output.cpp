@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_output.h"
 
+#include "platform/console_text.h"
+
 #include <cstring>
 #include <vector>
 
@@ -379,43 +381,6 @@ std::string size_notice(int cols, int rows) {
   return out;
 }
 
-std::string console_text(std::string_view sjis) {
-  std::string clean;
-  clean.reserve(sjis.size());
-  for (std::size_t i = 0; i < sjis.size(); ++i) {
-    const auto c = static_cast<unsigned char>(sjis[i]);
-    if (sjis::is_lead(c) && i + 1 < sjis.size()) {
-      clean += sjis.substr(i, 2);
-      ++i;
-      continue;
-    }
-    if (c == 0x1B) {
-      // An escape sequence: dropped whole (CSI up to its final byte).
-      if (i + 1 < sjis.size() && sjis[i + 1] == '[') {
-        i += 2;
-        while (i < sjis.size() && !(static_cast<unsigned char>(sjis[i]) >= 0x40 && static_cast<unsigned char>(sjis[i]) <= 0x7E)) ++i;
-      } else if (i + 1 < sjis.size()) {
-        ++i;
-      }
-      continue;
-    }
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\b' && c != '\a') continue;
-    if (c == 0x7F || c == 0x80 || c == 0xA0 || c >= 0xFD) continue;
-    clean += static_cast<char>(c);
-  }
-  std::string utf8 = sjis::to_utf8(clean);
-  // C1 controls (U+0080-009F) would act on some terminals.
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (static_cast<unsigned char>(utf8[i]) == 0xC2 && i + 1 < utf8.size() &&
-        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
-      ++i;
-      continue;
-    }
-    out += utf8[i];
-  }
-  return out;
-}
+std::string console_text(std::string_view sjis, bool as_sjis) { return terminal_text(sjis, as_sjis); }
 
 }  // namespace zolt::terminal

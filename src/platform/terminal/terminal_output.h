@@ -87,9 +87,9 @@ std::string_view leave_full_screen_sequence();
 // 80 x 25 (cols x rows as it is now).
 std::string size_notice(int cols, int rows);
 
-// Console text (outside the full screen) for the terminal: Shift-JIS to
-// UTF-8, with the control characters that could act on the terminal (ESC
-// and its sequences, C1 controls, DEL) removed; TAB, CR, LF, BS and BEL stay.
-std::string console_text(std::string_view sjis);
+// Console text (outside the full screen) for the terminal, through the one
+// filter of console_text.h: control bytes shown visibly ("^[", "^G"), line
+// ends kept, then UTF-8 (or Shift-JIS when as_sjis).
+std::string console_text(std::string_view sjis, bool as_sjis = false);
 
 }  // namespace zolt::terminal

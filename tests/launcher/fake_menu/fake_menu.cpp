@@ -14,7 +14,9 @@
 // hexadecimal in cycleN.attr on the batch.
 // When ZOL_DRIVE is set (started as ZOL_BOOT), the line also holds
 // " zol=ZOL_DRIVE|ZOL_AUTOEXEC|ZOL_CONFIG|ZOL_TARGET|ZOL_SYSEXT|ZOL_PARAMS".
-// The exit status is the number in ZOLT_FAKE_STATUS (default 0).
+// The exit status is the number in ZOLT_FAKE_STATUS (default 0); with
+// ZOLT_FAKE_SIGNAL set, the menu ends by that signal after its hand-over.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
   if (read_host(prefix + ".attr", bytes)) {
     dos.set_attributes(letter + ":\\ZOLT_BAT.BAT",
                        static_cast<std::uint8_t>(std::strtoul(bytes.c_str(), nullptr, 16)));
+  }
+  if (const char* sig = std::getenv("ZOLT_FAKE_SIGNAL")) {
+    ::signal(std::atoi(sig), SIG_DFL);
+    ::raise(std::atoi(sig));
   }
   return status;
 }

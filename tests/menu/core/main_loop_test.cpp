@@ -1,6 +1,7 @@
 // The main key loop on the headless host: the key table, the idle timer and
 // its midnight rule, the timed launch, the exchange, and waiting instead of
 // spinning.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,44 @@ TEST_F(MainLoop, KeyTable) {
     EXPECT_EQ(handed_over(), c.hands_over);
     EXPECT_EQ(saved_files(), 0);
     if (!c.hands_over) expect_screen_follows_state();
+  }
+}
+
+TEST_F(MainLoop, ShiftedDigitSymbolsFollowTheKeyboardLayout) {
+  // What SHIFT+1 ... SHIFT+0 type on each layout, and the page each selects
+  // (0: none, the key means nothing there).
+  struct Case {
+    const char* layout;   // ZOLT_KEYBOARD, nullptr = unset
+    std::string symbol;
+    int page;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "\"", 2}, {nullptr, "&", 6}, {nullptr, "'", 7}, {nullptr, "(", 8}, {nullptr, ")", 9},
+      {nullptr, "@", 0},   {"jis", "(", 8},   {"us", "!", 1},    {"us", "@", 2},    {"us", "#", 3},
+      {"us", "%", 5},      {"us", "^", 6},    {"us", "&", 7},    {"us", "*", 8},    {"us", "(", 9},
+      {"us", ")", 10},     {"us", "\"", 0},   {"us", "'", 0},
+  };
+  const char* saved = std::getenv("ZOLT_KEYBOARD");
+  const std::string before = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout ? c.layout : "unset") + " " + c.symbol);
+    if (c.layout) {
+      setenv("ZOLT_KEYBOARD", c.layout, 1);
+    } else {
+      unsetenv("ZOLT_KEYBOARD");
+    }
+    TearDown();
+    SetUp();
+    key(KEY_RIGHT);   // page 2 first, so that no page shows as 1
+    key(KEY_RIGHT);
+    key(c.symbol);
+    run_loop(true);
+    EXPECT_EQ(state().currentPage, c.page == 0 ? 3 : c.page);
+  }
+  if (saved) {
+    setenv("ZOLT_KEYBOARD", before.c_str(), 1);
+  } else {
+    unsetenv("ZOLT_KEYBOARD");
   }
 }
 

@@ -84,8 +84,8 @@ TEST_F(Probing, ProbeDriveForEachKind) {
   std::filesystem::create_directories(drives.folder('A'));
   EXPECT_EQ(probe_drive(dos, 0), DRIVE_USABLE);
 
+  // The tab: no write bit on the folder, which root sees too.
   chmod(drives.folder('B').c_str(), 0555);
-  if (access(drives.folder('B').c_str(), W_OK) == 0) GTEST_SKIP() << "this user writes to read-only folders";
   EXPECT_EQ(probe_drive(dos, 1), DRIVE_WRITE_PROTECTED);
   EXPECT_TRUE(file_exists(dos, "B:\\X.BAT", EXISTS_ANY));  // searched normally
 }

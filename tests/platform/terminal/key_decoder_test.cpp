@@ -120,6 +120,10 @@ TEST(KeyDecoder, LettersWithShiftCtrlAndCapsLock) {
       {"\x1b[107;1:3u", ""},                           // a key release
       {"\x1b[57400u", key("1")},                       // kitty keypad 1
       {"\x1b[57414;2u", key("\r", SHIFT)},             // kitty keypad Enter
+      {"\x1b[50:64;2u", key("2", SHIFT)},              // SHIFT+2 with kitty's alternate key: the digit
+      {"\x1b[27;2;50~", key("2", SHIFT)},              // the same by modifyOtherKeys
+      {"\x1b[99;5u", key("\x03", CTRL)},               // Ctrl+C as a report (the front end signals it)
+      {"\x1b[122;5u", key("\x1a", CTRL)},              // Ctrl+Z
   };
   for (const auto& c : cases) EXPECT_EQ(describe(decode_all(c.bytes)), c.expected) << describe({{c.bytes, 0}});
 }

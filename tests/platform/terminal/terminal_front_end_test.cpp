@@ -192,6 +192,19 @@ TEST(TerminalFrontEnd, ConsoleTextAndTypedLinesOutsideTheFullScreen) {
   EXPECT_LT(out.find("\x1b[?1049l"), out.find("Bad command"));
 }
 
+TEST(TerminalFrontEnd, ConsoleTextShowsControlsAndFollowsZoltConsole) {
+  {
+    FrontEndRig rig;
+    ASSERT_TRUE(rig.pty.ok());
+    rig.front->console_write("読めません： C:\\\x1b]2;t\x07");
+    EXPECT_EQ(rig.pty.output(), u8s(u8"読めません： C:\\^[]2;t^G"));
+  }
+  FrontEndRig rig(TerminalOptions{ColourDepth::direct, false, true});   // ZOLT_CONSOLE=sjis
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->console_write("読めません\x1b[2J");
+  EXPECT_EQ(rig.pty.output(), "読めません^[[2J");   // Shift-JIS bytes, as the literal is
+}
+
 TEST(TerminalFrontEnd, ErrorBeepRingsTheBellOnceAndTheKeyClickOnlyWhenAsked) {
   FrontEndRig rig;
   ASSERT_TRUE(rig.pty.ok());

@@ -1,5 +1,6 @@
 // The renderer, checked through a real terminal emulator: what libvterm shows
 // after the renderer's bytes must be the screen model.
+#include "platform/console_text.h"
 #include "platform/terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
@@ -299,16 +300,30 @@ TEST(TerminalOutput, FullScreenIsEnteredAndLeftCompletely) {
 
 #endif  // ZOLT_HAVE_VTERM
 
-TEST(TerminalOutput, ConsoleTextIsUtf8WithoutControlsThatActOnTheTerminal) {
+TEST(TerminalOutput, ConsoleTextShowsControlsInsteadOfObeyingThem) {
   struct Case { std::string sjis, utf8; };
   const std::vector<Case> cases = {
       {"ZOLT_EXE.EXE が見つかりません\r\n", u8s(u8"ZOLT_EXE.EXE が見つかりません\r\n")},
-      {"A\x1b[2JB\x1b]0;t", "AB0;t"},   // CSI dropped whole; a lone ESC with the byte after it
-      {"tab\there\a", "tab\there\a"},
-      {"x\x7f\x80\x01y", "xy"},
-      {"ｱｲｳ", u8s(u8"ｱｲｳ")},
+      {"A\x1b[2JB\x1b]0;t\a", "A^[[2JB^[]0;t^G"},   // a title or a clear, shown
+      {"tab\there\n", "tab\there\n"},
+      {"x\ry\bz\r\n", "x^My^Hz\r\n"},          // a lone CR would overwrite the line
+      {"x\x7f\x01y", "x^?^Ay"},
+      {"\x80\x9b", u8s(u8"\uFFFD\uFFFD")},         // C1 controls and broken bytes
+      {"ｱｲｳ表", u8s(u8"ｱｲｳ表")},
   };
-  for (const auto& c : cases) EXPECT_EQ(console_text(c.sjis), c.utf8);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(console_text(c.sjis), c.utf8);
+  }
+  // In Shift-JIS the same controls are shown; the text stays Shift-JIS.
+  EXPECT_EQ(console_text("表\x1b]0;t\x07\x80\r\n", true), "表^[]0;t^G?\r\n");
+}
+
+TEST(ConsoleText, QuotedNamesStayOnOneLine) {
+  EXPECT_EQ(visible_controls("a\r\nb\tc\x1b[2J表"), "a^M^Jb^Ic^[[2J表");
+  EXPECT_EQ(visible_controls("\x81\n\x81"), "\x81^J\x81");   // a lead byte never hides a control
+  EXPECT_EQ(visible_utf8("C=/x\n\x1b]0;pwn\x07\xc2\x9b\xff" + u8s(u8"日本")),
+            "C=/x^J^[]0;pwn^G" + u8s(u8"\uFFFD\uFFFD日本"));
 }
 
 }  // namespace
