@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_output.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -297,32 +298,56 @@ constexpr int LEFT_HALF = 1 | 4, RIGHT_HALF = 2 | 8, ALL_QUADRANTS = 15;
 // Braille dots by 4 x 4 block (column 0-1, row 0-3).
 constexpr std::uint8_t BRAILLE_DOT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
 
+// Eight pixels (one byte each, x ascending from the lowest byte) at once.
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t LEFT_FOUR = 0x0000000080808080ULL;    // x 0-3
+constexpr std::uint64_t RIGHT_FOUR = 0x8080808000000000ULL;   // x 4-7
+// The high bit of every byte of v that is zero.
+constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & LOW_BITS) + LOW_BITS) | v | LOW_BITS); }
+// How many bytes of flags (each 00h or 80h) are set.
+constexpr int flags_set(std::uint64_t flags) { return static_cast<int>((((flags >> 7) * EACH_BYTE) >> 56) & 0xFF); }
+
 // A blank cell's background, or its mark, from its pixels (see FrameCell).
 void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette,
                        FrameCell& c) {
   const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
                                static_cast<std::size_t>(CELL_W * (col - 1));
-  const auto at = [&](int x, int y) { return origin[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + x] & 15; };
-
-  // One colour: eight pixels of a row compared at once.
-  const std::uint64_t same = 0x0101010101010101ULL * static_cast<std::uint64_t>(origin[0]);
+  std::uint64_t lines[CELL_H];
   bool uniform = true;
-  for (int y = 0; y < CELL_H && uniform; ++y) {
-    std::uint64_t eight;
-    std::memcpy(&eight, origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof eight);
-    uniform = eight == same;
+  const std::uint64_t same = EACH_BYTE * static_cast<std::uint64_t>(origin[0]);
+  for (int y = 0; y < CELL_H; ++y) {
+    std::memcpy(&lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof lines[y]);
+    uniform = uniform && lines[y] == same;
   }
   if (uniform) {
     c.back = palette[origin[0] & 15];
     return;
   }
 
+  // How often each colour occurs: one colour at a time, the first pixel not
+  // yet counted and every pixel of its colour, eight at a time.
   int count[16] = {};
-  for (int y = 0; y < CELL_H; ++y)
-    for (int x = 0; x < CELL_W; ++x) ++count[at(x, y)];
+  std::uint64_t uncounted[CELL_H];
+  for (std::uint64_t& u : uncounted) u = HIGH_BITS;
+  for (int first = 0;;) {
+    while (first < CELL_H && uncounted[first] == 0) ++first;
+    if (first == CELL_H) break;
+    const int shift = std::countr_zero(uncounted[first]) - 7;   // the byte's lowest bit
+    const std::uint64_t colour = (lines[first] >> shift) & 0xFF;
+    const std::uint64_t pattern = EACH_BYTE * colour;
+    int n = 0;
+    for (int y = first; y < CELL_H; ++y) {
+      const std::uint64_t same_colour = zero_bytes(lines[y] ^ pattern) & uncounted[y];
+      uncounted[y] &= ~same_colour;
+      n += flags_set(same_colour);
+    }
+    count[colour & 15] += n;
+  }
   // The most frequent colour is the background (on a tie the centre pixel's,
   // then the lower number); the next one draws the mark.
-  int back = at(CELL_W / 2, CELL_H / 2);
+  int back = origin[static_cast<std::size_t>(CELL_H / 2) * GRAPHIC_WIDTH + CELL_W / 2] & 15;
   for (int i = 0; i < 16; ++i)
     if (count[i] > count[back]) back = i;
   int fore = -1;
@@ -330,18 +355,27 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
     if (i != back && count[i] > 0 && (fore < 0 || count[i] > count[fore])) fore = i;
   const int others = CELL_W * CELL_H - count[back];
 
-  // Quadrants of 4 x 8 pixels, each filled when at least half of it is not
-  // background; taken when they misplace fewer than half of those pixels.
+  // The pixels that are not background: how many fall into each quadrant of
+  // 4 x 8 pixels, and which 4 x 4 blocks hold any (the Braille dots).
+  int in_quadrant[4] = {};
+  std::uint8_t dots = 0;
+  for (int y = 0; y < CELL_H; ++y) {
+    const std::uint64_t not_back = ~zero_bytes(lines[y] ^ (EACH_BYTE * static_cast<std::uint64_t>(back))) & HIGH_BITS;
+    const std::uint64_t left = not_back & LEFT_FOUR, right = not_back & RIGHT_FOUR;
+    in_quadrant[(y / 8) * 2] += flags_set(left);
+    in_quadrant[(y / 8) * 2 + 1] += flags_set(right);
+    if (left) dots |= BRAILLE_DOT[y / 4][0];
+    if (right) dots |= BRAILLE_DOT[y / 4][1];
+  }
+  // Each quadrant is filled when at least half of it is not background; the
+  // quadrants are taken when they misplace fewer than half of those pixels.
   int quadrants = 0, misplaced = 0;
   for (int q = 0; q < 4; ++q) {
-    int on = 0;
-    for (int y = (q / 2) * 8; y < (q / 2) * 8 + 8; ++y)
-      for (int x = (q % 2) * 4; x < (q % 2) * 4 + 4; ++x) on += at(x, y) != back;
-    if (2 * on >= 32) {
+    if (2 * in_quadrant[q] >= 32) {
       quadrants |= 1 << q;
-      misplaced += 32 - on;
+      misplaced += 32 - in_quadrant[q];
     } else {
-      misplaced += on;
+      misplaced += in_quadrant[q];
     }
   }
   if (2 * misplaced < others) {
@@ -364,10 +398,6 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
   }
 
   // Braille: a dot for every 4 x 4 block that holds anything but background.
-  std::uint8_t dots = 0;
-  for (int y = 0; y < CELL_H; ++y)
-    for (int x = 0; x < CELL_W; ++x)
-      if (at(x, y) != back) dots |= BRAILLE_DOT[y / 4][x / 4];
   c.mark = 0x2800u + dots;
   c.mark_rgb = palette[fore];
   c.back = palette[back];
