@@ -126,7 +126,7 @@ TEST(ScreenSaver, LineCoordinatesThatCrossAnEdgeComeBackOntoIt) {
   }
 }
 
-TEST(ScreenSaver, LinesStartInsideFourHundredAndMoveOnePerFrame) {
+TEST(ScreenSaver, LinesStartInsideFourHundredAndComeBackOffTheBottom) {
   Sequence seq;
   seq.rest = 0.999;
   const saver::Random rnd = seq.random();
