@@ -15,6 +15,11 @@
  *   -p NAME     the process measured for CPU and memory: the first
  *               descendant of COMMAND whose name (comm, 15 bytes) is NAME;
  *               default COMMAND itself.
+ *   -k BYTES    BYTES (C escapes \e, \r, \n, \\ understood) written to the
+ *               program as typed keys once the first frame is complete (or
+ *               at once without -f), followed by 500 ms of reading; then the
+ *               measurements below (e.g. "/" starts the menu's screen saver
+ *               before -i measures it).
  *   -i SECONDS  idle: no key for SECONDS while the output is read; prints the
  *               utime+stime of the process over that time, the bytes the
  *               program wrote and how often the screen changed.
@@ -265,7 +270,7 @@ static void on_stop_signal(int sig) {
 static void usage(void) {
   fprintf(stderr,
           "usage: ptybench [-W COLS] [-H ROWS] [-f TEXT]... [-T MS] [-p NAME] [-i SECONDS] [-s STEPS]"
-          " -- COMMAND [ARGS...]\n");
+          " [-k BYTES] -- COMMAND [ARGS...]\n");
   exit(2);
 }
 
@@ -274,8 +279,9 @@ int main(int argc, char **argv) {
   int text_count = 0, timeout_ms = 10000, steps = 0;
   double idle_s = 0;
   const char *proc_name = NULL;
+  const char *keys = NULL;
   int opt;
-  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:")) != -1) {
+  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:")) != -1) {
     switch (opt) {
       case 'W': cols = atoi(optarg); break;
       case 'H': rows = atoi(optarg); break;
@@ -287,6 +293,7 @@ int main(int argc, char **argv) {
       case 'p': proc_name = optarg; break;
       case 'i': idle_s = atof(optarg); break;
       case 's': steps = atoi(optarg); break;
+      case 'k': keys = optarg; break;
       default: usage();
     }
   }
@@ -351,6 +358,21 @@ int main(int argc, char **argv) {
     printf("frame_ms=%.3f\n", frame_at - start);
     printf("settle_ms=%.3f\n", last - start);
     printf("frame_bytes=%lld\n", total_bytes);
+  }
+
+  if (keys) {
+    char bytes[1024];
+    size_t n = 0;
+    for (const char *k = keys; *k && n < sizeof bytes; ++k) {
+      char c = *k;
+      if (c == '\\' && k[1]) {
+        ++k;
+        c = *k == 'e' ? '\x1b' : *k == 'r' ? '\r' : *k == 'n' ? '\n' : *k;
+      }
+      bytes[n++] = c;
+    }
+    to_program(bytes, n, NULL);
+    pump_until(now_ms() + 500);
   }
 
   pid_t measured = child_pid;

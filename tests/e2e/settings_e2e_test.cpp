@@ -135,8 +135,8 @@ TEST_F(SettingsThroughTheLauncher, EnvironmentSettingsWriteTheWorkEditorInShiftJ
   tmux_.wait_stable(300, 5000);
   const std::string item2 = utf8(u8"ｺﾝﾌｨｸﾞｴﾃﾞｨﾀｰ|ABC");
   const std::string row10 = screen_row(10);
-  EXPECT_TRUE(row10.size() >= item2.size() && row10.substr(row10.size() - item2.size()) == item2)
-      << tmux_.diagnostics();
+  // Blanks follow the field's text up to the window's frame.
+  EXPECT_NE(row10.find(item2 + std::string(20, ' ')), std::string::npos) << tmux_.diagnostics();
   EXPECT_NE(screen_row(12).find(utf8(u8"ファイル操作>") + std::string(30, 'f') + " "), std::string::npos)
       << tmux_.diagnostics();
   EXPECT_EQ(screen_row(12).find(std::string(31, 'f')), std::string::npos);

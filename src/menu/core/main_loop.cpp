@@ -14,7 +14,11 @@
 #include "menu/core/probing.h"
 #include "menu/core/shift_state.h"
 #include "menu/info/confirm_exit.h"
+#include "menu/info/help_screens.h"
 #include "menu/launch/launch.h"
+#include "menu/launch/screen_saver.h"
+#include "menu/launch/shortcut_list.h"
+#include "menu/launch/startup_file_viewer.h"
 #include "menu/settings/application_deletion.h"
 #include "menu/settings/application_registration.h"
 #include "menu/settings/device_definitions.h"
@@ -237,8 +241,8 @@ bool MainLoop::dispatch(Polled& key) {
     const int cls = launch_class_of(n);
     if (cls == 1 || cls == 2) {
       if (key.shift == 1) {
-        // Start-up-file viewer: key_click is not part of it;
-        // view_startup_files (n); redraw.
+        view_startup_files(s, s.table[static_cast<std::size_t>(n)]);
+        redraw();
         k.clear();
       }
       // Without SHIFT the launch follows.
@@ -295,18 +299,21 @@ bool MainLoop::dispatch(Polled& key) {
       error_beep(s);
     }
   } else if (k == KEY_HELP) {
+    key_click(s);
     if (key.shift == 1) {
-      // Shortcut key list: key_click; show_shortcut_list; redraw.
+      show_shortcut_list(s);
     } else {
-      // Help screens: key_click; show_help; redraw.
+      show_help(s);
     }
+    redraw();
   } else if (k == KEY_SPACE) {
     exchange();
   } else if (k == KEY_UNDERSCORE) {
     switch_timed_launch();
   } else if (k == KEY_SLASH) {
     if (trim(settings.externalSaver).empty() || s.timedLaunchArmed == 1) {
-      // Built-in screen saver: run_builtin_saver; redraw.
+      run_builtin_saver(s);
+      redraw();
     } else {
       run(settings.externalSaver);
     }

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_output.h"
 
 #include "platform/console_text.h"
-
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -156,6 +156,13 @@ void append_number(std::string& out, int n) {
   while (length > 0) out += buffer[--length];
 }
 
+// A mark's UTF-8 text (every mark lies in U+0800-FFFF).
+void append_mark(std::string& out, std::uint32_t cp) {
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
 class Writer {
  public:
   Writer(std::string& out, TerminalState& state, ColourDepth depth) : out_(out), state_(state), depth_(depth) {}
@@ -190,21 +197,53 @@ class Writer {
     }
     if (set_bg) {
       if (set_fg) out_ += ';';
-      if (depth_ == ColourDepth::direct) {
-        out_ += "48;2;";
-        append_number(out_, bg.red);
-        out_ += ';';
-        append_number(out_, bg.green);
-        out_ += ';';
-        append_number(out_, bg.blue);
-      } else {
-        out_ += "48;5;";
-        append_number(out_, nearest_index256(bg));
-      }
+      append_rgb(48, bg);
       state_.pen_bg = bg;
       state_.pen_bg_known = true;
     }
     out_ += 'm';
+  }
+
+  // "38" or "48" with a colour of the palette, as the depth allows.
+  void append_rgb(int which, Rgb c) {
+    append_number(out_, which);
+    if (depth_ == ColourDepth::direct) {
+      out_ += ";2;";
+      append_number(out_, c.red);
+      out_ += ';';
+      append_number(out_, c.green);
+      out_ += ';';
+      append_number(out_, c.blue);
+    } else {
+      out_ += ";5;";
+      append_number(out_, nearest_index256(c));
+    }
+  }
+
+  // The pen of a mark: its own colour over the background.
+  void mark_colours(Rgb fg, Rgb bg) {
+    const bool set_fg = state_.pen_fg != PEN_FG_RGB || !(state_.pen_fg_rgb == fg);
+    const bool set_bg = !state_.pen_bg_known || !(bg == state_.pen_bg);
+    if (!set_fg && !set_bg) return;
+    out_ += "\x1b[";
+    if (set_fg) {
+      append_rgb(38, fg);
+      state_.pen_fg = PEN_FG_RGB;
+      state_.pen_fg_rgb = fg;
+    }
+    if (set_bg) {
+      if (set_fg) out_ += ';';
+      append_rgb(48, bg);
+      state_.pen_bg = bg;
+      state_.pen_bg_known = true;
+    }
+    out_ += 'm';
+  }
+
+  // A mark at the current position, which is (row_, col).
+  void mark(std::uint32_t cp) {
+    append_mark(out_, cp);
+    col_ = col_ + 1 <= TEXT_COLS ? col_ + 1 : 0;
   }
 
   // Writes a glyph at the current position, which is (row_, col).
@@ -245,6 +284,127 @@ bool is_pair(const Frame& f, int row, int col) {
   return col < TEXT_COLS && f.at(row, col).part == CellPart::lead && f.at(row, col + 1).part == CellPart::trail;
 }
 
+// -- marks: blank cells of several colours ---------------------------------
+
+constexpr int CELL_W = 8, CELL_H = 16;
+
+// Quadrant characters by the quadrants they fill (bit 0 upper left, 1 upper
+// right, 2 lower left, 3 lower right); 0 where no character of one column
+// width everywhere exists (the halves other than the right one, which come
+// from ▐ with its colours exchanged or from Braille).
+constexpr std::uint32_t QUADRANT[16] = {0,      0x2598, 0x259D, 0,      0x2596, 0,      0x259E, 0x259B,
+                                        0x2597, 0x259A, 0x2590, 0x259C, 0,      0x2599, 0x259F, 0};
+constexpr int LEFT_HALF = 1 | 4, RIGHT_HALF = 2 | 8, ALL_QUADRANTS = 15;
+
+// Braille dots by 4 x 4 block (column 0-1, row 0-3).
+constexpr std::uint8_t BRAILLE_DOT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// Eight pixels (one byte each, x ascending from the lowest byte) at once.
+constexpr std::uint64_t EACH_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t LEFT_FOUR = 0x0000000080808080ULL;    // x 0-3
+constexpr std::uint64_t RIGHT_FOUR = 0x8080808000000000ULL;   // x 4-7
+// The high bit of every byte of v that is zero.
+constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & LOW_BITS) + LOW_BITS) | v | LOW_BITS); }
+// How many bytes of flags (each 00h or 80h) are set.
+constexpr int flags_set(std::uint64_t flags) { return static_cast<int>((((flags >> 7) * EACH_BYTE) >> 56) & 0xFF); }
+
+// A blank cell's background, or its mark, from its pixels (see FrameCell).
+void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette,
+                       FrameCell& c) {
+  const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
+                               static_cast<std::size_t>(CELL_W * (col - 1));
+  std::uint64_t lines[CELL_H];
+  bool uniform = true;
+  const std::uint64_t same = EACH_BYTE * static_cast<std::uint64_t>(origin[0]);
+  for (int y = 0; y < CELL_H; ++y) {
+    std::memcpy(&lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof lines[y]);
+    uniform = uniform && lines[y] == same;
+  }
+  if (uniform) {
+    c.back = palette[origin[0] & 15];
+    return;
+  }
+
+  // How often each colour occurs: one colour at a time, the first pixel not
+  // yet counted and every pixel of its colour, eight at a time.
+  int count[16] = {};
+  std::uint64_t uncounted[CELL_H];
+  for (std::uint64_t& u : uncounted) u = HIGH_BITS;
+  for (int first = 0;;) {
+    while (first < CELL_H && uncounted[first] == 0) ++first;
+    if (first == CELL_H) break;
+    const int shift = std::countr_zero(uncounted[first]) - 7;   // the byte's lowest bit
+    const std::uint64_t colour = (lines[first] >> shift) & 0xFF;
+    const std::uint64_t pattern = EACH_BYTE * colour;
+    int n = 0;
+    for (int y = first; y < CELL_H; ++y) {
+      const std::uint64_t same_colour = zero_bytes(lines[y] ^ pattern) & uncounted[y];
+      uncounted[y] &= ~same_colour;
+      n += flags_set(same_colour);
+    }
+    count[colour & 15] += n;
+  }
+  // The most frequent colour is the background (on a tie the centre pixel's,
+  // then the lower number); the next one draws the mark.
+  int back = origin[static_cast<std::size_t>(CELL_H / 2) * GRAPHIC_WIDTH + CELL_W / 2] & 15;
+  for (int i = 0; i < 16; ++i)
+    if (count[i] > count[back]) back = i;
+  int fore = -1;
+  for (int i = 0; i < 16; ++i)
+    if (i != back && count[i] > 0 && (fore < 0 || count[i] > count[fore])) fore = i;
+  const int others = CELL_W * CELL_H - count[back];
+
+  // The pixels that are not background: how many fall into each quadrant of
+  // 4 x 8 pixels, and which 4 x 4 blocks hold any (the Braille dots).
+  int in_quadrant[4] = {};
+  std::uint8_t dots = 0;
+  for (int y = 0; y < CELL_H; ++y) {
+    const std::uint64_t not_back = ~zero_bytes(lines[y] ^ (EACH_BYTE * static_cast<std::uint64_t>(back))) & HIGH_BITS;
+    const std::uint64_t left = not_back & LEFT_FOUR, right = not_back & RIGHT_FOUR;
+    in_quadrant[(y / 8) * 2] += flags_set(left);
+    in_quadrant[(y / 8) * 2 + 1] += flags_set(right);
+    if (left) dots |= BRAILLE_DOT[y / 4][0];
+    if (right) dots |= BRAILLE_DOT[y / 4][1];
+  }
+  // Each quadrant is filled when at least half of it is not background; the
+  // quadrants are taken when they misplace fewer than half of those pixels.
+  int quadrants = 0, misplaced = 0;
+  for (int q = 0; q < 4; ++q) {
+    if (2 * in_quadrant[q] >= 32) {
+      quadrants |= 1 << q;
+      misplaced += 32 - in_quadrant[q];
+    } else {
+      misplaced += in_quadrant[q];
+    }
+  }
+  if (2 * misplaced < others) {
+    if (quadrants == ALL_QUADRANTS) {
+      c.back = palette[fore];
+      return;
+    }
+    if (quadrants == LEFT_HALF) {
+      c.mark = QUADRANT[RIGHT_HALF];
+      c.mark_rgb = palette[back];
+      c.back = palette[fore];
+      return;
+    }
+    if (QUADRANT[quadrants] != 0) {
+      c.mark = QUADRANT[quadrants];
+      c.mark_rgb = palette[fore];
+      c.back = palette[back];
+      return;
+    }
+  }
+
+  // Braille: a dot for every 4 x 4 block that holds anything but background.
+  c.mark = 0x2800u + dots;
+  c.mark_rgb = palette[fore];
+  c.back = palette[back];
+}
+
+
 }  // namespace
 
 Rgb text_rgb(int colour) {
@@ -269,6 +429,7 @@ Frame capture_frame(const Screen& screen) {
   std::array<Rgb, 16> palette;
   for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
   const int page = screen.shown_page();
+  const std::uint8_t* pixels = screen.pixels(page);
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     const int y = 16 * (row - 1) + 8;
     for (int col = 1; col <= TEXT_COLS; ++col) {
@@ -277,7 +438,11 @@ Frame capture_frame(const Screen& screen) {
       c.byte = t.byte;
       c.colour = static_cast<std::uint8_t>(t.colour & 7);
       c.part = t.part;
-      c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
+      if (t.part == CellPart::single && (t.byte == ' ' || t.byte < 0x20)) {
+        sample_blank_cell(pixels, row, col, palette, c);
+      } else {
+        c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
+      }
     }
   }
   f.cursor_shown = screen.cursor_shown();
@@ -329,6 +494,9 @@ std::string render_frame(TerminalState& state, const Frame& next, ColourDepth de
         w.colours(cell.colour, cell.back, false);
         w.glyph(table.pair(cell.byte, next.at(row, col + 1).byte), 2);
         ++col;
+      } else if (cell.mark != 0) {
+        w.mark_colours(cell.mark_rgb, cell.back);
+        w.mark(cell.mark);
       } else {
         const Glyph& g = cell.part == CellPart::single ? table.single(cell.byte) : table.single(' ');
         w.colours(cell.colour, cell.back, g.length == 1 && g.text[0] == ' ');

@@ -21,13 +21,25 @@ struct Rgb {
 };
 
 // One text cell as the terminal shows it: the character (one half of a
-// double-byte one), its text colour 0-7 and the background, the colour of
-// the shown graphic page at the cell's centre pixel through the palette.
+// double-byte one), its text colour 0-7 and the background from the shown
+// graphic page through the palette.
+//
+// A cell with a character takes the colour of its centre pixel as
+// background. A cell without one whose 8 x 16 pixels are all of one colour
+// shows that colour. A blank cell of several colours shows a mark drawn in
+// its two main colours (the most frequent one as background, the next one
+// for the mark, which stands for every pixel not of the background): a
+// quadrant block character where the pixels form solid areas (box edges),
+// else a Braille character whose eight dots stand for 4 x 4 pixel blocks
+// holding anything but the background (thin lines). Only characters that
+// every terminal draws one column wide are used.
 struct FrameCell {
   std::uint8_t byte = ' ';
   std::uint8_t colour = 7;
   CellPart part = CellPart::single;
   Rgb back{};
+  std::uint32_t mark = 0;   // the mark's code point; 0 = none
+  Rgb mark_rgb{};
   friend bool operator==(const FrameCell&, const FrameCell&) = default;
 };
 
@@ -60,10 +72,13 @@ ColourDepth colour_depth_from(const char* colorterm);
 
 // The state of the terminal between frames, kept by the caller: the frame it
 // shows and the colours of its pen.
+inline constexpr int PEN_FG_RGB = -2;
 struct TerminalState {
   Frame frame{};
   bool known = false;          // false: nothing known, repaint everything
-  int pen_fg = -1;             // last foreground colour written (text colour 0-7), -1 unknown
+  int pen_fg = -1;             // last foreground colour written (text colour 0-7), -1 unknown,
+                               // PEN_FG_RGB: the colour of a mark, pen_fg_rgb
+  Rgb pen_fg_rgb{};
   bool pen_bg_known = false;
   Rgb pen_bg{};
 };

@@ -93,14 +93,13 @@ TEST_F(MainLoop, KeyTable) {
       {"ctrl+return on an empty entry", {{"4"}, {KEY_RETURN, CTRL}}, nullptr, {"ZOL F>Nul"}, "B", 1, 4},
       {"ctrl+return on a batch entry", {{KEY_RETURN, CTRL}}, nullptr, {"ZOL F>Nul"}, "", 1, 1, true},
       {"return on a batch entry", {{KEY_RETURN}}, nullptr, {}, "", 1, 1, true},
-      {"shift+return on a batch entry (viewer)", {{KEY_RETURN, SHIFT}}, nullptr, {}, "", 1, 1},
+      {"shift+return on a batch entry opens the viewer", {{KEY_RETURN, SHIFT}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
+      {"shift+return on a dummy title", {{"3"}, {KEY_RETURN, SHIFT}}, nullptr, {}, "B", 1, 3},
       {"return on a ZOL entry with missing files", {{"2"}, {KEY_RETURN}, {" "}}, nullptr, {}, "B", 1, 2},
       // ESC.
       {"shift+esc starts the shell", {{KEY_ESC, SHIFT}}, nullptr, {""}, "", 1, 1},
       {"esc answered with esc stays", {{KEY_ESC}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
       // Keys of the settings and information screens.
-      {"help", {{KEY_HELP}, {KEY_HELP, SHIFT}},
-       nullptr, {}, "", 1, 1},
       {"ins, then esc cancels the registration", {{"4"}, {KEY_INS}, {KEY_ESC}}, nullptr, {}, "C", 1, 4},
       {"del on an empty entry", {{"4"}, {KEY_DEL}}, nullptr, {}, "B", 1, 4},
       {"del on a registered entry, answered with space", {{KEY_DEL}, {" "}}, nullptr, {}, "C", 1, 1},
@@ -118,9 +117,13 @@ TEST_F(MainLoop, KeyTable) {
        [](Settings& s) { s.workEditor = "　 "; }, {}, "B", 1, 1},
       // The saver key.
       {"/ runs the external saver", {{"/"}}, [](Settings& s) { s.externalSaver = "SAVER"; }, {"SAVER"}, "", 1, 1},
-      {"/ without an external saver", {{"/"}}, nullptr, {}, "", 1, 1},
-      {"/ while the timed launch is on", {{"_"}, {"/"}}, [](Settings& s) { s.externalSaver = "SAVER"; }, {}, "C",
+      {"/ without an external saver: the key that ends the saver is discarded", {{"/"}, {"5"}}, nullptr, {}, "",
        1, 1},
+      {"/ while the timed launch is on", {{"_"}, {"/"}, {KEY_ESC}}, [](Settings& s) { s.externalSaver = "SAVER"; },
+       {}, "C", 1, 1},
+      // Help and the shortcut list, each after a click.
+      {"help, closed with esc", {{KEY_HELP}, {KEY_RETURN}, {KEY_RIGHT}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
+      {"shift+help, closed with any key", {{KEY_HELP, SHIFT}, {"7"}}, nullptr, {}, "C", 1, 1},
       // Rows and pages.
       {"up on row 1 wraps to row 10", {{KEY_UP}}, nullptr, {}, "", 1, 10},
       {"down on row 10 wraps to row 1", {{"0"}, {KEY_DOWN}, {KEY_DOWN}}, nullptr, {}, "", 1, 2},

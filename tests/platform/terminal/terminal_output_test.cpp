@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,7 +90,13 @@ bool background_matches(Rgb shown, Rgb wanted, ColourDepth depth) {
         continue;
       }
       const bool blank = c.byte == ' ' || c.part != CellPart::single || c.byte < 0x20;
-      if (blank) {
+      if (c.mark != 0) {
+        if (t.char_at(row, col) != c.mark)
+          return ::testing::AssertionFailure() << "mark U+" << std::hex << t.char_at(row, col) << " instead of U+"
+                                               << c.mark << where;
+        if (!background_matches(t.fg_at(row, col), c.mark_rgb, depth))
+          return ::testing::AssertionFailure() << "mark colour " << rgb_text(t.fg_at(row, col)) << where;
+      } else if (blank) {
         if (!t.blank_at(row, col)) return ::testing::AssertionFailure() << "not blank" << where;
       } else {
         if (t.char_at(row, col) != code_point_of(std::string(1, static_cast<char>(c.byte))))
@@ -155,7 +162,7 @@ TEST(TerminalOutput, CharactersThatTerminalsDrawNarrowStillTakeTwoColumns) {
   EXPECT_EQ(rig.term.char_at(3, 2), static_cast<std::uint32_t>('b'));
 }
 
-TEST(TerminalOutput, BackgroundIsTheShownPagesPixelAtTheCellCentreThroughThePalette) {
+TEST(TerminalOutput, BackgroundComesFromTheShownPageThroughThePalette) {
   Rig rig;
   rig.screen.set_palette(13, 7, 7, 7);          // grey
   rig.screen.set_palette(8, 2, 4, 15);          // green 2, red 4, blue 15
@@ -172,15 +179,103 @@ TEST(TerminalOutput, BackgroundIsTheShownPagesPixelAtTheCellCentreThroughThePale
   EXPECT_TRUE(shows(rig.term, f));
   const Rgb grey{119, 119, 119}, blueish{68, 34, 255};
   EXPECT_EQ(rig.term.bg_at(1, 1), grey);
-  EXPECT_EQ(rig.term.bg_at(7, 13), blueish);   // x 96-103 (centre 100), y 96-111 (centre 104)
-  EXPECT_EQ(rig.term.bg_at(7, 12), grey);      // centre x 92
+  EXPECT_EQ(rig.term.bg_at(8, 15), blueish);   // a cell all inside the rectangle
+  EXPECT_EQ(rig.term.bg_at(7, 12), grey);      // a cell all outside it
   EXPECT_EQ(rig.term.bg_at(8, 14), blueish);   // under a character too
   EXPECT_EQ(rig.term.fg_at(8, 14), (Rgb{255, 255, 255}));
-  EXPECT_EQ(rig.term.bg_at(25, 1), grey);
+  // The corner cell x 96-103, y 96-111 holds the rectangle's corner from
+  // (100, 100): its right half, mostly, in the rectangle's colour.
+  EXPECT_EQ(rig.term.char_at(7, 13), 0x2590u);
+  EXPECT_EQ(rig.term.fg_at(7, 13), blueish);
+  EXPECT_EQ(rig.term.bg_at(7, 13), grey);
+  // Half of a cell of each colour: its left half is the rectangle's.
+  EXPECT_EQ(rig.term.char_at(25, 1), 0x2590u);
+  EXPECT_EQ(rig.term.fg_at(25, 1), grey);
+  EXPECT_EQ(rig.term.bg_at(25, 1), blueish);
 
   rig.screen.set_shown_page(1);                // the page on display counts, not the one drawn on
   EXPECT_TRUE(shows(rig.term, rig.present()));
   EXPECT_EQ(rig.term.bg_at(1, 1), (Rgb{255, 0, 0}));
+}
+
+TEST(TerminalOutput, BlankCellsOfSeveralColoursShowMarksInTheirTwoMainColours) {
+  // Each case draws into the cell at row 2, column 2 (x 8-15, y 16-31) over
+  // colour 1; the mark stands for every pixel that is not the background.
+  struct Case {
+    const char* what;
+    std::function<void(Screen&)> draw;
+    std::uint32_t mark;   // 0: none
+    int fore, back;       // colour numbers of the mark and the background
+  };
+  const std::vector<Case> cases = {
+      {"one colour", [](Screen& s) { s.fill_rectangle(8, 16, 15, 31, 5); }, 0, 0, 5},
+      {"a box edge: the right three pixels", [](Screen& s) { s.fill_rectangle(13, 16, 15, 31, 7); }, 0x2590, 7, 1},
+      {"a frame and a fill beside it",
+       [](Screen& s) {
+         s.line(13, 16, 13, 31, 7);
+         s.fill_rectangle(14, 16, 15, 31, 8);
+       },
+       0x2590, 8, 1},
+      {"the lower right quadrant", [](Screen& s) { s.fill_rectangle(12, 24, 15, 31, 4); }, 0x2597, 4, 1},
+      {"three quadrants of one colour: the fourth is the mark", [](Screen& s) {
+         s.fill_rectangle(8, 16, 15, 31, 6);
+         s.fill_rectangle(8, 16, 11, 23, 1);
+       }, 0x2598, 1, 6},
+      {"a thin line along the top", [](Screen& s) { s.line(8, 16, 15, 16, 2); }, 0x2809, 2, 1},
+      {"a thin line along the bottom", [](Screen& s) { s.line(8, 31, 15, 31, 2); }, 0x28C0, 2, 1},
+      {"a thin diagonal", [](Screen& s) { s.line(8, 16, 15, 31, 3); }, 0x2800 + 0x01 + 0x02 + 0x20 + 0x80, 3, 1},
+      {"two line colours: the more frequent draws", [](Screen& s) {
+         s.line(8, 16, 15, 16, 2);
+         s.line(8, 17, 15, 17, 2);
+         s.line(8, 31, 11, 31, 6);
+       }, 0x2809 + 0xC0 - 0x80, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.screen.fill_rectangle(0, 0, 639, 399, 1);
+    c.draw(rig.screen);
+    const Frame& f = rig.present();
+    EXPECT_TRUE(shows(rig.term, f));
+    const FrameCell& cell = f.at(2, 2);
+    EXPECT_EQ(cell.mark, c.mark);
+    if (c.mark != 0) {
+      EXPECT_EQ(cell.mark_rgb, palette_rgb(rig.screen.palette(c.fore)));
+    }
+    EXPECT_EQ(cell.back, palette_rgb(rig.screen.palette(c.back)));
+    EXPECT_EQ(f.at(2, 1).mark, 0u);   // the cells around keep one colour
+    EXPECT_EQ(f.at(2, 3).mark, 0u);
+  }
+
+  // A character keeps its cell: the background is its centre pixel.
+  Rig rig;
+  rig.screen.line(8, 16, 15, 31, 3);
+  rig.screen.locate(2, 2);
+  rig.screen.print("A");
+  const Frame& f = rig.present();
+  EXPECT_EQ(f.at(2, 2).mark, 0u);
+  EXPECT_EQ(rig.term.char_at(2, 2), static_cast<std::uint32_t>('A'));
+}
+
+TEST(TerminalOutput, AThinLineAcrossTheScreenLeavesNoCellItCrossesBlank) {
+  Rig rig;
+  rig.screen.line(3, 5, 630, 390, 6);
+  rig.screen.line(600, 10, 20, 300, 2);
+  const Frame& f = rig.present();
+  EXPECT_TRUE(shows(rig.term, f));
+  for (int row = 1; row <= TEXT_ROWS; ++row) {
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+      bool drawn = false;
+      for (int y = 16 * (row - 1); y < 16 * row; ++y)
+        for (int x = 8 * (col - 1); x < 8 * col; ++x) drawn = drawn || rig.screen.pixel(0, x, y) != 0;
+      ASSERT_EQ(rig.term.blank_at(row, col), !drawn) << "row " << row << ", column " << col;
+    }
+  }
+  // Moving the line repaints only the cells that changed.
+  rig.screen.line(600, 10, 20, 300, 0);
+  rig.present();
+  EXPECT_TRUE(shows(rig.term, rig.next));
+  EXPECT_LT(rig.last.size(), 80u * 40u);
 }
 
 TEST(TerminalOutput, TwoHundredFiftySixColoursWhenTheTerminalHasNoDirectColour) {
