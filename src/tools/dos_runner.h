@@ -6,16 +6,19 @@
 //  1. A private work folder is made under the temporary folder. It becomes a
 //     drive of its own inside the emulator (the highest free letter from Y
 //     down) and holds everything generated for the run: the emulator's
-//     configuration, a small batch, the parameter and environment files of
-//     the helper ZOLTRUN.COM (assembled from tools/dos/zoltrun.asm and built
-//     into this program) and, afterwards, the result and the output.
+//     configuration (dosbox.conf), the helper ZOLTRUN.COM (assembled from
+//     tools/dos/zoltrun.asm and built into this program) with its parameter
+//     file ZOLTRUN.PRM and the environment block ENVIRON.DAT, and,
+//     afterwards, RESULT.TXT and OUTPUT.TXT. DOSBox's HOME is that folder
+//     too, so the user's ~/.dosbox is never read or written.
 //  2. The emulator starts with every mapped drive mounted at its letter:
 //     hd and scsi as folders, fd and fd640 as floppies while they hold a
 //     medium, other not at all. The host's root folder is never mounted.
 //  3. Its start-up runs the helper, which changes to the current drive and
 //     folder, starts the program with its arguments exactly as the batch
-//     line gave them (DOS text, not re-parsed by the emulator's shell) and
-//     the DOS environment of the batch, and writes the program's return
+//     line gave them (DOS text, not re-parsed by the emulator's shell, which
+//     would take the second byte 7Ch of a character such as "ポ" for a pipe)
+//     and the DOS environment of the batch, and writes the program's return
 //     code to the result file. Then the emulator leaves.
 //  4. The result file's number is the ERRORLEVEL. Without a display, or
 //     when our standard output is not a terminal, the program's standard
@@ -28,7 +31,9 @@
 //                    DOS programs are refused; anything else: a command
 //                    template (see expand_runner_template).
 //  ZOLT_DOS_TIMEOUT  seconds after which a run is stopped; 0 = never.
-//                    Default: 300 without a display, never with one.
+//                    Default: 300 without a display (nothing can answer a
+//                    program that waits for a key), never with one.
+//  ZOLT_DOS_KEEP     set: the work folder is kept (and named on stderr).
 //  DISPLAY, WAYLAND_DISPLAY  a display: the emulator shows its own window;
 //                    without one it runs with SDL's dummy video and audio.
 #pragma once
