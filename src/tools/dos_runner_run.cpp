@@ -294,11 +294,17 @@ int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
                  write_bytes(w + "/ZOLTRUN.PRM", plan->parameters) &&
                  write_bytes(w + "/ENVIRON.DAT", plan->environment);
   if (written && input_from_file) {
-    // What is left of our redirected input, for the program's own.
+    // What is left of our redirected input, for the program's own. Read
+    // with pread, so that our own place in it stays (an interpreter that
+    // reads its lines from that file goes on where it was).
     std::string input;
     char buffer[65536];
+    off_t at = ::lseek(io.in, 0, SEEK_CUR);
     ssize_t n = 0;
-    while ((n = ::read(io.in, buffer, sizeof buffer)) > 0) input.append(buffer, static_cast<std::size_t>(n));
+    while (at >= 0 && (n = ::pread(io.in, buffer, sizeof buffer, at)) > 0) {
+      input.append(buffer, static_cast<std::size_t>(n));
+      at += n;
+    }
     written = write_bytes(w + "/INPUT.TXT", input);
   }
   if (!written) {

@@ -57,6 +57,8 @@ class PlanDrives {
     tree.mkdir("a");
     tree.mkdir(u8s(u8"ドライブ"));
     tree.mkdir("e");
+    tree.mkdir("50% off");
+    tree.mkdir("say\"hi\"");
     tree.write("c/WORK/HELLO.COM", "\xc3");
     tree.write("c/WORK/GAME.EXE", "MZ");
     tree.write(u8s(u8"c/ゲーム/GAME.EXE"), "MZ");
@@ -150,6 +152,11 @@ TEST(DosRunner, WhatTheEmulatorIsGiven) {
        u8s(u8"C=@/c;F=@/ドライブ"), "c/WORK", "GAME", {},
        {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\"", u8s(u8"MOUNT F \"@/ドライブ\"")}, "C:\\WORK\\GAME.EXE",
        "C:\\WORK", ""},
+      {"a folder name with % and blanks is written for DOSBox's start-up batch", "C=@/c;D=@/50% off", "c/WORK",
+       "HELLO", {}, {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\"", "MOUNT D \"@/50%% off\""}, "C:\\WORK\\HELLO.COM",
+       "C:\\WORK", ""},
+      {"a folder name with a quote cannot be mounted", "C=@/c;D=@/say\"hi\"", "c/WORK", "HELLO", {}, {}, "", "",
+       "", "Drive D cannot be given to the DOS emulator"},
       {"a folder with a long name gets DOSBox's short name", "C=@/c", "c/LONG FOLDER NAME", "RUN", {},
        {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\""}, "C:\\LONGFO~1\\RUN.COM", "C:\\LONGFO~1", ""},
       {"a Japanese folder name cannot be reached in DOSBox", "C=@/c", u8s(u8"c/ゲーム"), "GAME", {}, {}, "",
