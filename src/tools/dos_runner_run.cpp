@@ -115,6 +115,7 @@ struct Child {
   int status = -1;        // exit status, 128 + signal, or -1 when not started
   int start_errno = 0;
   bool timed_out = false;
+  bool signalled = false;  // ended by a signal (status is 128 + its number)
 };
 
 // Starts the runner with an argument vector (never a shell) and waits, with
@@ -184,7 +185,10 @@ Child run_child(const std::string& path, const std::vector<std::string>& argv,
       }
     }
     if (WIFEXITED(wstatus)) child.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) child.status = 128 + WTERMSIG(wstatus);
+    if (WIFSIGNALED(wstatus)) {
+      child.status = 128 + WTERMSIG(wstatus);
+      child.signalled = true;
+    }
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
@@ -355,6 +359,10 @@ int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
     if (first >= '0' && first <= '9') return std::atoi(result->c_str()) & 0xFF;
     say(program.word + ": the DOS emulator could not " + step_name(first) + " (DOS error " +
         sjis::trim(result->substr(1, result->find_first_of("\r\n") - 1)) + ")");
+    return 1;
+  }
+  if (child.signalled) {
+    say(program.word + ": the DOS emulator was stopped (signal " + std::to_string(child.status - 128) + ")");
     return 1;
   }
   if (settings.engine == DosRunnerSettings::Engine::dosbox) {
