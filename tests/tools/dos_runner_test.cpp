@@ -303,6 +303,15 @@ TEST_F(DosRuns, TheDemoProgramRunsWithItsOutputFileAndErrorlevel) {
   EXPECT_EQ(direct.status, 7);
 }
 
+TEST_F(DosRuns, TheSetUpThatZolRunsStartsDosProgramsToo) {
+  drives.tree.write("c/GAME/AUTOEXEC.GAM", "@ECHO OFF\r\nD:\\WORK\\HELLO\r\nIF ERRORLEVEL 7 ECHO seven held\r\n");
+  drives.tree.write("c/GAME/CONFIG.GAM", "FILES=20\r\n");
+  Outcome r = drives.program("ZOL", {"C:\\GAME\\GAM"});
+  EXPECT_NE(r.out.find("\nHello from DOS: HELLO.COM runs in the DOS emulator.\r\nseven held\r\n"), std::string::npos)
+      << r.out << r.err;
+  EXPECT_TRUE(drives.tree.exists("c/HELLO.TXT"));
+}
+
 TEST_F(DosRuns, ArgumentsEnvironmentAndFolderArriveAsGiven) {
   drives.tree.write("d/T.BAT", "@ECHO OFF\r\nSET GREETING=100%% ポ|x\r\nPATH D:\\BIN;C:\\\r\nCD WORK\r\n"
                                "PROBE  \"a  b\" /X %%1 ポ表\r\n"
