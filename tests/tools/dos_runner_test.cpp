@@ -326,6 +326,23 @@ TEST_F(DosRuns, ArgumentsEnvironmentAndFolderArriveAsGiven) {
   EXPECT_NE(out.find("\r\nthree\r\n"), std::string::npos) << out;
 }
 
+TEST_F(DosRuns, LongNamesAreFoundUnderTheShortNamesDosboxGivesThem) {
+  // Two folders that share their first six letters: DOSBox numbers them in
+  // the order the folder lists them, and so must we.
+  drives.tree.mkdir("d/Long Folder One");
+  drives.tree.mkdir("d/longfolder two");
+  drives.tree.copy_program(std::string(ZOLT_DOS_DIR) + "/PROBE.COM", "d/longfolder two/longprobe.com");
+  drives.cwd = "d/longfolder two";
+  std::string folder;
+  for (const auto& [host, name] : dosbox_names(drives.tree.path("d"))) {
+    if (host == "longfolder two") folder = name;
+  }
+  ASSERT_TRUE(folder == "LONGFO~1" || folder == "LONGFO~2") << folder;
+  Outcome r = drives.command("longprobe x");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.out.rfind("[ x]\r\nD:\\" + folder + "\r\n", 0), 0u) << r.out;
+}
+
 TEST_F(DosRuns, MissingEmulatorIsReportedAndTheBatchGoesOn) {
   drives.tree.write("d/WORK/T.BAT", "@ECHO OFF\r\nHELLO\r\nIF ERRORLEVEL 1 ECHO level one\r\nECHO after\r\n");
   for (const auto& setting : std::vector<std::pair<std::string, std::string>>{
