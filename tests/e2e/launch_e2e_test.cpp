@@ -282,6 +282,26 @@ TEST_F(LaunchThroughTheLauncher, TheDosProgramRunsInTheEmulatorFromTheHandOverBa
   EXPECT_EQ(current_location(), "C:\\WORK");
 }
 
+// At the interpreter's prompt in a terminal: the DOS program's output is
+// shown there, ERRORLEVEL 7 holds, the folder is the same and the terminal
+// still takes typed lines afterwards.
+TEST_F(LaunchThroughTheLauncher, TheDosProgramRunsFromThePromptInATerminal) {
+  if (::access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed (scripts/deps.sh)";
+  ASSERT_TRUE(tmux_.start({bin_dir() + "/COMMAND"}, {{"ZOLT_DRIVES", drives_}, {"ZOLT_DOS_TIMEOUT", "60"}},
+                          c_ + "/WORK"))
+      << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for("C:\\WORK>")) << tmux_.diagnostics();
+  tmux_.type_line("C:\\APPS\\HELLO\\HELLO");
+  ASSERT_TRUE(tmux_.wait_for("Hello from DOS: HELLO.COM runs in the DOS emulator.", 30000)) << tmux_.diagnostics();
+  tmux_.type_line("IF ERRORLEVEL 7 ECHO seven held");
+  EXPECT_TRUE(tmux_.wait_for("\nseven held")) << tmux_.diagnostics();
+  tmux_.type_line("TYPE C:\\HELLO.TXT");
+  EXPECT_TRUE(tmux_.wait_for("\nHELLO.COM wrote this file on drive C.")) << tmux_.diagnostics();
+  tmux_.type_line("EXIT");
+  EXPECT_EQ(tmux_.wait_exit(), 0) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find("C:\\>"), std::string::npos) << "the prompt left C:\\WORK\n" << tmux_.diagnostics();
+}
+
 TEST_F(LaunchThroughTheLauncher, ShiftF1OpensTheWorkEditorOnTheSelectedAutoexec) {
   const std::optional<Entry> entry = batch_entry(false);
   ASSERT_TRUE(entry);
