@@ -299,8 +299,11 @@ TEST_F(DosRuns, TheDemoProgramRunsWithItsOutputFileAndErrorlevel) {
   EXPECT_EQ(drives.tree.read("c/HELLO.TXT"), "HELLO.COM wrote this file on drive C.\r\n");
   EXPECT_EQ(r.err, "");
 
-  Outcome direct = drives.command("HELLO");
+  // Straight from /C, and with its output redirected by the line.
+  Outcome direct = drives.command("HELLO >C:\\HELLO.OUT");
   EXPECT_EQ(direct.status, 7);
+  EXPECT_EQ(direct.out, "");
+  EXPECT_EQ(drives.tree.read("c/HELLO.OUT"), "Hello from DOS: HELLO.COM runs in the DOS emulator.\r\n");
 }
 
 TEST_F(DosRuns, TheSetUpThatZolRunsStartsDosProgramsToo) {
