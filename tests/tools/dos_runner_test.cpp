@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,30 @@ TEST(DosRunner, DosProgramsAreTheComFilesAndTheMzExeFiles) {
     EXPECT_EQ(is_dos_executable(tree.path(c.name)), c.dos) << c.name;
   }
   EXPECT_FALSE(is_dos_executable(tree.path("MISSING.COM")));
+}
+
+TEST(DosRunner, DosboxNamesFollowItsShortNameRules) {
+  // Each name alone in a folder, so that no other long name shares its number.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"HELLO.COM", "HELLO.COM"},          {"hello.com", "HELLO.COM"},
+      {"readme.text", "README~1.TEX"},     {"a b.txt", "AB~1.TXT"},
+      {".profile", "PROFIL~1"},            {"LONGFOLDERNAME", "LONGFO~1"},
+      {"SHORT", "SHORT"},                  {"archive.tar.gz", "ARCHIV~1.GZ"},
+  };
+  for (const auto& [host, expected] : cases) {
+    TempTree tree;
+    tree.write(host, "");
+    const auto names = dosbox_names(tree.root);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].second, expected) << host;
+  }
+  TempTree tree;
+  tree.write("long name one", "");
+  tree.write("LONGNAMETWO", "");
+  std::vector<std::string> numbered;
+  for (const auto& [host, name] : dosbox_names(tree.root)) numbered.push_back(name);
+  std::sort(numbered.begin(), numbered.end());
+  EXPECT_EQ(numbered, (std::vector<std::string>{"LONGNA~1", "LONGNA~2"}));
 }
 
 // Drives of every kind under one tree; the runner's plan is built in this
