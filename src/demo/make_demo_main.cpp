@@ -5,6 +5,7 @@
 //                 ZOLT_APL.CFG written by the menu's own save_tables, the
 //                 device definition files ZOLT_DEV.C01 and .C02), sample
 //                 applications with their start-up files, driver files,
+//                 a DOS program (C:\APPS\HELLO\HELLO.COM) for the DOS emulator,
 //                 the system files (system attribute) for the ZOL launches
 //   FOLDER/a      floppy drive A: never created, so the drive has no medium
 //   FOLDER/home   HOME for the demo's programs (editor and driver state)
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/hello_com.h"
 #include "menu/core/data_files.h"
 #include "menu/core/menu_state.h"
 #include "platform/clock.h"
@@ -84,9 +86,17 @@ std::vector<DemoApp> demo_apps() {
       {2, "ファイルの一覧", "ユーティリティ", "C:\\APPS\\LIST", "LST", 'L', 0,
        {"ECHO ドライブＣのアプリケーション：", "DIR C:\\APPS", "sleep 3"},
        {}},
-      // Rows 7 and 8 stay empty for the user's own applications; rows 9 and
-      // 10 say how.
-      {0, "", "", "", "", ' ', 0, {}, {}},
+      // A real DOS program (HELLO.COM, assembled by the build) that runs in
+      // the DOS emulator, then what it left behind.
+      {2, "ＤＯＳのプログラムを動かす", "ＤＯＳ", "C:\\APPS\\HELLO", "DOS", 'H', 0,
+       {"@ECHO OFF", "ECHO ＤＯＳのプログラム HELLO.COM をＤＯＳエミュレータで動かします。",
+        "C:\\APPS\\HELLO\\HELLO", "IF ERRORLEVEL 7 ECHO HELLO.COM は ERRORLEVEL 7 で終わりました。",
+        "IF NOT ERRORLEVEL 7 ECHO HELLO.COM は ERRORLEVEL 7 で終わりませんでした。",
+        "IF EXIST C:\\HELLO.TXT ECHO HELLO.COM が書いたファイル C:\\HELLO.TXT：",
+        "IF EXIST C:\\HELLO.TXT TYPE C:\\HELLO.TXT", "sleep 3"},
+       {}},
+      // Row 8 stays empty for the user's own application; rows 9 and 10
+      // say how.
       {0, "", "", "", "", ' ', 0, {}, {}},
       {3, "INS:登録・変更  DEL:削除", "空いた行でINS", "", "", ' ', 0, {}, {}},
       {3, "ROLL UP/DOWN:デバイス", "編集／選択", "", "", ' ', 0, {}, {}},
@@ -184,6 +194,10 @@ int make_demo(const fs::path& folder) {
   ok = ok && write_lines(dos, "C:\\APPS\\DRIVERS\\README.TXT",
                          {"このアプリケーションはマウスとサウンドのドライバを使います。",
                           "ドライバの一覧は ZOLT_DEV.CFG にあり、終わると DELDRV で外されます。"});
+
+  // The DOS program of the DOS entry.
+  ok = ok && dos.write_file("C:\\APPS\\HELLO\\HELLO.COM",
+                            std::string(reinterpret_cast<const char*>(HELLO_COM), sizeof HELLO_COM)) == 0;
 
   // Character devices 1 and 2: their driver files and definition files.
   ok = ok && write_lines(dos, "C:\\DRIVERS\\MOUSE.SYS", {"demo mouse driver"});

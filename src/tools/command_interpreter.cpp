@@ -15,6 +15,7 @@
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
 #include "tools/console_io.h"
+#include "tools/dos_runner.h"
 
 namespace zolt {
 
@@ -630,9 +631,16 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
     return run_batch(host, word, raw_args);
   }
 
+  const bool own = same_folder(folder_of(host), own_folder_);
+  if (!own && is_dos_executable(host)) {
+    // A DOS program: handed to the DOS emulator (tools/dos_runner.h).
+    int status = run_dos_program(dos_, {host, word, raw_args, args}, io_);
+    errorlevel_ = status & 0xFF;
+    return status;
+  }
+
   std::vector<std::string> argv;
   argv.push_back(host);
-  const bool own = same_folder(folder_of(host), own_folder_);
   for (const std::string& a : args) argv.push_back(own ? sjis::to_utf8(a) : translate_argument(dos_, a));
   int start_errno = 0;
   int status = spawn_and_wait(host, argv, {{"ZOLT_DRIVES", dos_.drives().to_string()}}, io_,

@@ -23,7 +23,9 @@
 // program, found by Dos::find_program (current directory, DOS PATH, the
 // folder of this system's programs, the host PATH). A .BAT file is run by
 // the interpreter (without CALL it takes the place of the running batch, as
-// on DOS); any other file is executed. This system's own programs (those in
+// on DOS); a DOS program (a .COM file, or an .EXE file with the MZ header)
+// runs in the DOS emulator (tools/dos_runner.h); any other file is executed
+// on the host. This system's own programs (those in
 // the folder of the interpreter) get their arguments as DOS text; every other
 // program gets an argument that names something on a mapped drive as its
 // host path (see translate_argument).

@@ -256,6 +256,52 @@ TEST_F(LaunchThroughTheLauncher, BatchLaunchesRunAndTheMenuComesBackInPlace) {
   EXPECT_TRUE(ended) << tmux_.diagnostics();
 }
 
+// The demo's DOS entry: its hand-over batch runs HELLO.COM in DOSBox without
+// a display; the program's line shows on the console, its file lands in the
+// host folder, ERRORLEVEL 7 comes back and the batch stays where it was.
+TEST_F(LaunchThroughTheLauncher, TheDosProgramRunsInTheEmulatorFromTheHandOverBatch) {
+  if (::access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed (scripts/deps.sh)";
+  std::optional<Entry> dos_entry;
+  for (const Entry& e : entries_) {
+    if (e.launch_kind == 2 && e.extension == "DOS") dos_entry = e;
+  }
+  ASSERT_TRUE(dos_entry) << "the demo has no DOS entry";
+  wrap_autoexec(*dos_entry, {}, {"CD >C:\\DOSCD.TXT", "ECHO ran>C:\\DOSRUN.TXT"});
+  settings_[8] = "CD >C:\\WHERE.TXT";   // external command 3
+  save_settings();
+  start({{"ZOLT_DOS_TIMEOUT", "60"}});
+
+  select(dos_entry->number);
+  tmux_.send_key("Enter");
+  ASSERT_TRUE(tmux_.wait_for("Hello from DOS: HELLO.COM runs in the DOS emulator.", 30000)) << tmux_.diagnostics();
+  EXPECT_TRUE(tmux_.wait_for(utf8(u8"HELLO.COM は ERRORLEVEL 7 で終わりました。"))) << tmux_.diagnostics();
+  EXPECT_TRUE(tmux_.wait_for("HELLO.COM wrote this file on drive C.")) << tmux_.diagnostics();
+  expect_round_trip("DOSRUN.TXT");
+  EXPECT_EQ(read_file(c_ + "/HELLO.TXT").value_or(""), "HELLO.COM wrote this file on drive C.\r\n");
+  EXPECT_EQ(split_lines(read_file(c_ + "/DOSCD.TXT").value_or("")), std::vector<std::string>{"C:\\WORK"});
+  EXPECT_EQ(current_location(), "C:\\WORK");
+}
+
+// At the interpreter's prompt in a terminal: the DOS program's output is
+// shown there, ERRORLEVEL 7 holds, the folder is the same and the terminal
+// still takes typed lines afterwards.
+TEST_F(LaunchThroughTheLauncher, TheDosProgramRunsFromThePromptInATerminal) {
+  if (::access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed (scripts/deps.sh)";
+  ASSERT_TRUE(tmux_.start({bin_dir() + "/COMMAND"}, {{"ZOLT_DRIVES", drives_}, {"ZOLT_DOS_TIMEOUT", "60"}},
+                          c_ + "/WORK"))
+      << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for("C:\\WORK>")) << tmux_.diagnostics();
+  tmux_.type_line("C:\\APPS\\HELLO\\HELLO");
+  ASSERT_TRUE(tmux_.wait_for("Hello from DOS: HELLO.COM runs in the DOS emulator.", 30000)) << tmux_.diagnostics();
+  tmux_.type_line("IF ERRORLEVEL 7 ECHO seven held");
+  EXPECT_TRUE(tmux_.wait_for("\nseven held")) << tmux_.diagnostics();
+  tmux_.type_line("TYPE C:\\HELLO.TXT");
+  EXPECT_TRUE(tmux_.wait_for("\nHELLO.COM wrote this file on drive C.")) << tmux_.diagnostics();
+  tmux_.type_line("EXIT");
+  EXPECT_EQ(tmux_.wait_exit(), 0) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find("C:\\>"), std::string::npos) << "the prompt left C:\\WORK\n" << tmux_.diagnostics();
+}
+
 TEST_F(LaunchThroughTheLauncher, ShiftF1OpensTheWorkEditorOnTheSelectedAutoexec) {
   const std::optional<Entry> entry = batch_entry(false);
   ASSERT_TRUE(entry);

@@ -85,7 +85,7 @@ TEST_F(RegistrationThroughTheTerminal, InsRegistersAnEntryThatThenLaunches) {
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   tmux_.wait_stable(400);
 
-  key("7");   // page 1, row 7: empty in the demo
+  key("8");   // page 1, row 8: empty in the demo
   key("IC");  // Insert
   ASSERT_TRUE(tmux_.wait_for(utf8(u8"アプリケーションの登録"))) << tmux_.diagnostics();
   text(utf8(u8"私のアプリ"));
@@ -112,10 +112,10 @@ TEST_F(RegistrationThroughTheTerminal, InsRegistersAnEntryThatThenLaunches) {
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent(args[0], c_ + "/MYAPP/AUTOEXEC.APP", ec)) << args[0];
 
-  // Record 7 of ZOLT_APL.CFG.
+  // Record 8 of ZOLT_APL.CFG.
   const std::string table = read_file(c_ + "/ZOLT/ZOLT_APL.CFG").value_or("");
   ASSERT_EQ(table.size(), 9600u);
-  const std::string record = table.substr(6 * 96, 96);
+  const std::string record = table.substr(7 * 96, 96);
   EXPECT_EQ(record.substr(0, 2), std::string("\x02\x00", 2));
   EXPECT_EQ(record.substr(34, 4), "TEST");
   EXPECT_EQ(record.substr(60, 30), "C:\\MYAPP" + std::string(22, ' '));
