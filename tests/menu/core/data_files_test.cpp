@@ -280,24 +280,20 @@ TEST_F(DataFilesTest, SavedValuesLoadBackUnchanged) {
 
 // A file that cannot be written (here: larger than the process may write,
 // as on a full disk): the old file stays whole, row 25 says so until a key,
-// and the next save goes through.
+// and the next save goes through. The host layer itself ignores SIGXFSZ, so
+// the write fails instead of ending the test.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &old_);
     rlimit limit = old_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
 
  private:
   rlimit old_{};
-  sighandler_t old_handler_{};
 };
 
 TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
@@ -367,11 +363,11 @@ TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
       /* 7 */ {record_bytes(6, "SIX", "", "C:\\6", "6", 'q', 0xFFFF), 2, "C:\\6", "6", 'Q', 1},
       /* 8 */ {record_bytes(7, "SEVEN", "", "C:\\7", "7", 'Z', 0), 3, "", "", ' ', 0},
       /* 9 */ {record_bytes(2, "ZED", "", "C:\\Z", "Z", 'Z', 0), 2, "C:\\Z", "Z", 'Z', 0},     // 8 took no letter
-      /* 10 */ {record_bytes(9, "NINE", "", "C:\\9", "9", ' ', 1), 1, "C:\\9", "9", ' ', 0},
+      /* 10 */ {record_bytes(9, "NINE", "", "C:\\9", "9", ' ', 1), 9, "C:\\9", "9", ' ', 0},      // kind kept
       /* 11 */ {record_bytes(-1, "MINUS", "", "C:\\M", "M", 'M', 1), 3, "", "", ' ', 0},
       /* 12 */ {record_bytes(1, "KANA", "", "c:\\ヂ", "ヂ", ' ', 0), 1, "C:\\ヂ", "ヂ", ' ', 0},
       /* 13 */ {record_bytes(2, "LEAD", "", "C:\\L", "L", '\x8b', 0), 2, "C:\\L", "L", ' ', 0},
-      /* 14 */ {record_bytes(13, "THIRTEEN", "", "C:\\D", "D", 'A', 0), 5, "C:\\D", "D", ' ', 0},  // A was marked before
+      /* 14 */ {record_bytes(13, "THIRTEEN", "", "C:\\D", "D", 'A', 0), 13, "C:\\D", "D", ' ', 0},  // A was marked before
   };
   std::string table;
   for (const Case& c : cases) table += c.input;
@@ -397,6 +393,13 @@ TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
   }
   EXPECT_EQ(std::memcmp(&state().table[1], &BLANK_RECORD[0], 96), 0);
   EXPECT_EQ(state().shortcut_map, "10000000001000001000000001");
+
+  // Saved again, the ZOL launches of kinds 9 and 13 keep their kind.
+  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
+  const std::string saved = table_file();
+  EXPECT_EQ(saved.substr(9 * 96, 2), std::string("\x09\x00", 2));
+  EXPECT_EQ(saved.substr(13 * 96, 2), std::string("\x0d\x00", 2));
+  EXPECT_EQ(saved.substr(13 * 96 + 2, 91), cases[13].input.substr(2, 91));   // name to extension
 }
 
 TEST_F(DataFilesTest, SettingsLoadToDefinedValues) {
@@ -486,10 +489,12 @@ TEST_F(DataFilesTest, ShortAndLongTableFilesLoadAsFarAsTheyGo) {
 }
 
 TEST_F(DataFilesTest, MissingFilesAndDrivesThatAreNotReadyReportOne) {
-  // No settings file: the table is not read either.
+  // No settings file: the table is read all the same, and the missing file
+  // is named.
   write_table(record_bytes(2, "ONE", "", "C:\\1", "1", ' ', 0) + std::string(96 * 99, '\0'));
   EXPECT_EQ(load_tables(state(), TABLES_BOTH), LOAD_MISSING);
-  EXPECT_EQ(state().table[1].launch_kind, 0);
+  EXPECT_EQ(state().table[1].launch_kind, 2);
+  EXPECT_EQ(state().missing_files, TABLES_SETTINGS);
 
   // Settings without a table: the settings are read, then 1.
   std::vector<std::string> lines = default_lines();
@@ -498,11 +503,13 @@ TEST_F(DataFilesTest, MissingFilesAndDrivesThatAreNotReadyReportOne) {
   std::filesystem::remove(world.host_path("MENU/ZOLT_APL.CFG"));
   EXPECT_EQ(load_tables(state(), TABLES_BOTH), LOAD_MISSING);
   EXPECT_EQ(state().settings.workEditor, "MIFES");
+  EXPECT_EQ(state().missing_files, TABLES_APPS);
 
   // The settings directory on a floppy drive without a medium.
   MenuWorld w({.floppy = true, .floppy_inserted = false});
   w.set_command_line("C A:\\");
   EXPECT_EQ(load_tables(*w.state, TABLES_BOTH), LOAD_MISSING);
+  EXPECT_EQ(w.state->missing_files, TABLES_BOTH);
 }
 
 TEST_F(DataFilesTest, AFileThatExistsButCannotBeReadIsReportedAsSuch) {

@@ -103,23 +103,25 @@ TEST_F(StartUpTest, AnyOtherAnswerCreatesBothFilesWithTheDefaults) {
   }
 }
 
-TEST_F(StartUpTest, SettingsWithoutTableKeepTheValuesThatAreNotReset) {
+TEST_F(StartUpTest, OnlyTheMissingFileIsCreatedTheOtherIsKept) {
+  // Settings without a table: every setting stays as read.
   world.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
   world.push_line("");
   quit_keys();
   EXPECT_EQ(run(), 0);
-  std::vector<std::string> expected = settings_lines();
-  expected[0] = "VZ";              // the defaults of a first run
-  expected[4] = " 3 ";
-  expected[6] = "$$E1 $$A";
-  expected[7] = "$$E1 $$C";
-  expected[16] = "00:0011";
-  expected[33] = " 0 ";
-  expected[34] = "ODE5S ODE5O";
-  expected[35] = " 8 ";
-  expected[36] = " 0 ";
-  EXPECT_EQ(settings_file(), join_crlf(expected));   // VI, FD, SYS, ECHO 3 and MOUSE stay
+  EXPECT_EQ(settings_file(), join_crlf(settings_lines()));
   EXPECT_EQ(table_file(), blank_table());
+
+  // A table without settings: the 100 entries stay.
+  MenuWorld w;
+  std::string table = blank_table();
+  table.replace(0, 96, std::string("\x03\x00", 2) + sjis::pad("TITLE", 32) + std::string(60, ' ') + std::string(2, '\0'));
+  w.write_file("MENU/ZOLT_APL.CFG", table);
+  w.push_line("");
+  quit_keys(w);
+  EXPECT_EQ(run_menu_program(*w.host, "C C:\\MENU"), 0);
+  EXPECT_EQ(w.read_file("MENU/ZOLT_APL.CFG"), table);
+  EXPECT_EQ(w.read_file("MENU/ZOLT_SYS.CFG").substr(0, 4), "VZ\r\n");
 }
 
 TEST_F(StartUpTest, QuittingWithoutChangeRewritesBothFiles) {
