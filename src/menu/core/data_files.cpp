@@ -419,9 +419,9 @@ std::string write_failure_cause(const Dos& dos, const std::string& path, int err
   const bool there = dos.get_attributes(path, attributes) == dos_error::none;
   if (error == dos_error::write_fault) return "ディスクの空き不足";
   if (error == dos_error::write_protected) return "書き込み禁止";
-  if (there && (attributes & dos_attr::directory) != 0) return "同名のディレクトリあり";
+  if (there && (attributes & dos_attr::directory) != 0) return "同名のディレクトリ";
   if (there && (attributes & dos_attr::read_only) != 0) return "読み出し専用";
-  if (error == dos_error::path_not_found || error == dos_error::file_not_found) return "ディレクトリが見つからない";
+  if (error == dos_error::path_not_found || error == dos_error::file_not_found) return "ディレクトリなし";
   if (error == dos_error::not_ready || error == dos_error::invalid_drive) return "ドライブが使えない";
   return "書き込めない";
 }
@@ -583,7 +583,9 @@ int save_tables(MenuState& state, int mask) {
   if (mask & TABLES_APPS) add(TABLES_APPS, FILE_TABLE, table_file_bytes(state.table));
   // Every new file written and flushed before the first one is put in place.
   for (SaveItem& item : items) {
-    item.existed = file_exists(dos, item.path, EXISTS_ANY);
+    std::uint8_t attributes = 0;
+    item.existed = dos.get_attributes(item.path, attributes) == dos_error::none &&
+                   (attributes & dos_attr::directory) == 0;   // a file that stays as it was
     keep_damaged_original(state, item);
     if (item.error == dos_error::none) item.error = dos.stage_replacement(item.path, item.bytes, item.staged);
   }

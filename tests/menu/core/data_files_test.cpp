@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,6 +341,128 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   EXPECT_NE(world.row_utf8(25).find(test::u8s(u8"保存できません")), std::string::npos) << world.row_utf8(25);
   EXPECT_NE(world.row_utf8(25).find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos);
   EXPECT_EQ(table_file().substr(0, 2), std::string("\x03\x00", 2));
+}
+
+// What stopped a save is named: the row shows the cause and the path while
+// the program waits for the key.
+TEST(DataFilesFailure, AFailedSaveNamesItsCause) {
+  struct Case {
+    const char* name;
+    void (*prepare)(MenuWorld&);
+    rlim_t size_limit;             // 0 = none
+    std::u8string_view cause;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in the way", [](MenuWorld& w) { w.make_dir("MENU/ZOLT_APL.CFG"); }, 0, u8"同名のディレクトリ"},
+      {"a read-only file",
+       [](MenuWorld& w) {
+         w.write_file("MENU/ZOLT_APL.CFG", "old");
+         std::filesystem::permissions(w.host_path("MENU/ZOLT_APL.CFG"), std::filesystem::perms::owner_read);
+       },
+       0, u8"読み出し専用"},
+      {"no room (the file-size limit)", [](MenuWorld& w) { w.write_file("MENU/ZOLT_APL.CFG", "old"); }, 1000,
+       u8"ディスクの空き不足"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuWorld w;
+    w.make_dir("MENU");
+    w.set_command_line("C C:\\MENU");
+    c.prepare(w);
+    w.front.set_idle_limit_ms(500);
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.size_limit != 0) limit.emplace(c.size_limit);
+      EXPECT_THROW(save_tables(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
+    }
+    const std::string row = w.row_utf8(25);
+    EXPECT_NE(row.find(test::u8s(c.cause)), std::string::npos) << row;
+    EXPECT_NE(row.find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos) << row;
+  }
+}
+
+TEST(DataFilesFailure, AMissingSettingsFolderIsToldOnceForBothFiles) {
+  MenuWorld w;
+  w.set_command_line("C C:\\NOWHERE");
+  w.front.set_idle_limit_ms(500);
+  w.push_key(KEY_RETURN);                              // one key: one message
+  EXPECT_NE(save_tables(*w.state, TABLES_BOTH), 0);
+  EXPECT_EQ(w.front.keys_left(), 0u);
+  EXPECT_FALSE(w.exists("NOWHERE"));
+
+  EXPECT_THROW(save_tables(*w.state, TABLES_BOTH), HeadlessStall);
+  const std::string row = w.row_utf8(25);
+  EXPECT_NE(row.find(test::u8s(u8"ディレクトリがありません")), std::string::npos) << row;
+  EXPECT_NE(row.find("C:\\NOWHERE\\"), std::string::npos) << row;
+  EXPECT_EQ(row.find(test::u8s(u8"元のまま")), std::string::npos) << row;   // there was no file to keep
+}
+
+// A damaged file loads, and its bytes are kept as .BAK before the first save
+// replaces it; an older .BAK is replaced, and a good file never makes one.
+TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
+  std::string short_table = blank_table().substr(0, 9599);
+  short_table.replace(0, 96, record_bytes(2, "KEPT", "", "C:\\K", "K", 'K', 0));
+  const std::string five_lines = join_crlf({"MIFES", "", "", "", " 7 "});
+  write_table(short_table);
+  world.write_file("MENU/ZOLT_SYS.CFG", five_lines);
+  world.write_file("MENU/ZOLT_APL.BAK", "an older copy");
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  EXPECT_EQ(state().table[1].launch_kind, 2);
+  EXPECT_EQ(state().table[100].launch_kind, 0);        // the record cut short
+  EXPECT_EQ(state().settings.saverMinutes, 7);
+
+  world.front.set_idle_limit_ms(500);
+  world.push_key(KEY_RETURN);                          // one notice per file
+  world.push_key(KEY_RETURN);
+  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_SYS.BAK"), five_lines);
+  EXPECT_EQ(table_file().size(), 9600u);
+  EXPECT_EQ(table_file().substr(0, 96), short_table.substr(0, 96));
+
+  // Said once: the next saves go through without a notice and keep the copy.
+  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
+  EXPECT_EQ(menu_folder(), (std::set<std::string>{"ZOLT_APL.BAK", "ZOLT_APL.CFG", "ZOLT_SYS.BAK", "ZOLT_SYS.CFG"}));
+
+  MenuWorld good;
+  good.write_file("MENU/ZOLT_SYS.CFG", join_crlf(default_lines()));
+  good.write_file("MENU/ZOLT_APL.CFG", blank_table());
+  good.set_command_line("C C:\\MENU");
+  ASSERT_EQ(load_tables(*good.state, TABLES_BOTH), LOAD_DONE);
+  good.front.set_idle_limit_ms(500);
+  ASSERT_EQ(save_tables(*good.state, TABLES_BOTH), 0);
+  EXPECT_FALSE(good.exists("MENU/ZOLT_APL.BAK"));
+  EXPECT_FALSE(good.exists("MENU/ZOLT_SYS.BAK"));
+}
+
+TEST_F(DataFilesTest, ADamagedFileWhoseCopyCannotBeWrittenIsNotReplaced) {
+  const std::string short_table = blank_table().substr(0, 500);
+  write_table(short_table);
+  write_settings(default_lines());
+  world.make_dir("MENU/ZOLT_APL.BAK");                 // nothing can be written there
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  world.front.set_idle_limit_ms(500);
+  world.push_key(KEY_RETURN);
+  EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_EQ(table_file(), short_table);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+}
+
+TEST_F(DataFilesTest, LeftoversOfAKilledSaveGoAndThoseOfARunningProgramStay) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = ".ZOLT_APL.CFG.new-" + std::to_string(gone) + "-0";
+  const std::string dead_bak = ".ZOLT_SYS.BAK.new-" + std::to_string(gone) + "-3";
+  const std::string alive = ".ZOLT_SYS.CFG.new-" + std::to_string(getppid()) + "-0";
+  for (const std::string& name : {dead, dead_bak, alive, std::string(".OTHER.CFG.new-1-0"), std::string("ZOLT_APL.CFG")}) {
+    world.write_file("MENU/" + name, "x");
+  }
+  remove_save_leftovers(state());
+  EXPECT_EQ(menu_folder(), (std::set<std::string>{alive, ".OTHER.CFG.new-1-0", "ZOLT_APL.CFG"}));
 }
 
 // -- loading -----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,19 @@ TEST_F(StartUpTest, StaleHandOverFilesAreRemovedWithTheExtensionOfZolext) {
     for (const auto& name : c.removed) EXPECT_FALSE(w.exists(name)) << name;
     for (const auto& name : c.kept) EXPECT_TRUE(w.exists(name)) << name;
   }
+}
+
+TEST_F(StartUpTest, AStaleHandOverFileThatCannotBeDeletedIsNamedBeforeTheMenu) {
+  world.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
+  world.write_file("MENU/ZOLT_APL.CFG", blank_table());
+  world.write_file("ZOLT_BAT.BAT", "OLD LAUNCH\r\n");
+  std::filesystem::permissions(world.host_path("ZOLT_BAT.BAT"), std::filesystem::perms::owner_read);
+  world.push_key(" ");                                 // read on the console
+  quit_keys();
+  EXPECT_EQ(run(), 0);
+  EXPECT_NE(world.front.console.find("C:\\ZOLT_BAT.BAT"), std::string::npos) << world.front.console;
+  EXPECT_NE(world.front.console.find("削除できません"), std::string::npos);
+  EXPECT_EQ(world.front.keys_left(), 0u);
 }
 
 TEST_F(StartUpTest, WithoutWordsTheDataFilesLiveInTheRootOfTheCurrentDrive) {
