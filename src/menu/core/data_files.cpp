@@ -53,6 +53,7 @@
 
 #include "menu/core/menu_state.h"
 #include "menu/core/probing.h"
+#include "menu/core/write_failure.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "platform/sjis.h"
@@ -412,22 +413,8 @@ std::string folder_of(const std::string& path) {
   return last == std::string::npos ? path : path.substr(0, last + 1);
 }
 
-// The cause of a failed save, from the error and from what stands at the
-// path now.
-std::string write_failure_cause(const Dos& dos, const std::string& path, int error) {
-  std::uint8_t attributes = 0;
-  const bool there = dos.get_attributes(path, attributes) == dos_error::none;
-  if (error == dos_error::write_fault) return "ディスクの空き不足";
-  if (error == dos_error::write_protected) return "書き込み禁止";
-  if (there && (attributes & dos_attr::directory) != 0) return "同名のディレクトリ";
-  if (there && (attributes & dos_attr::read_only) != 0) return "読み出し専用";
-  if (error == dos_error::path_not_found || error == dos_error::file_not_found) return "ディレクトリなし";
-  if (error == dos_error::not_ready || error == dos_error::invalid_drive) return "ドライブが使えない";
-  return "書き込めない";
-}
-
 void show_write_failure(MenuState& state, const std::string& path, int error, bool existed) {
-  const std::string head = "保存できません(" + write_failure_cause(state.host.dos, path, error) + ")" +
+  const std::string head = "保存できません(" + write_failure_words(classify_write_failure(state.host.dos, path, error)) + ")" +
                            (existed ? "元のまま" : "") + ": ";
   show_bottom_message(state, message_with_path(head, path), true);
 }
