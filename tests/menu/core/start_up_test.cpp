@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,49 @@ TEST_F(StartUpTest, AStaleHandOverFileThatCannotBeDeletedIsNamedBeforeTheMenu) {
   EXPECT_NE(world.front.console.find("C:\\ZOLT_BAT.BAT"), std::string::npos) << world.front.console;
   EXPECT_NE(world.front.console.find("削除できません"), std::string::npos);
   EXPECT_EQ(world.front.keys_left(), 0u);
+}
+
+// A settings folder that does not exist: the first-run save says so once for
+// both files, and never that an original file was kept.
+TEST_F(StartUpTest, AMissingSettingsFolderIsToldOnceAtTheFirstRun) {
+  world.push_line("");
+  world.push_key(KEY_RETURN);                          // the one message of the first-run save
+  world.front.set_idle_limit_ms(1000);
+  EXPECT_THROW(run_menu_program(*world.host, "C C:\\NOWHERE"), HeadlessStall);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+  // It stopped in the menu, which waits for keys, not at a second message.
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += world.row_utf8(row) + "\n";
+  EXPECT_NE(screen.find("<<Version 3.06>>"), std::string::npos) << screen;
+  EXPECT_FALSE(world.exists("NOWHERE"));
+}
+
+// A data file that is a link leading nowhere or out of the drive exists: the
+// program ends without writing, and the link is left as it is.
+TEST_F(StartUpTest, ALinkThatLeadsNowhereOrOutsideIsNeverWrittenOver) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "outside" : "nowhere");
+    MenuWorld w;
+    w.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
+    const std::string target = outside ? w.temp.path() + "/outside.cfg" : w.host_path("MENU/GONE.CFG");
+    if (outside) {
+      std::ofstream(target) << "outside";
+    }
+    std::filesystem::create_symlink(target, w.host_path("MENU/ZOLT_APL.CFG"));
+    w.push_line("");
+    quit_keys(w);
+    EXPECT_NE(run_menu_program(*w.host, "C C:\\MENU"), 0);
+    EXPECT_NE(w.front.console.find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos) << w.front.console;
+    EXPECT_EQ(w.front.console.find("作成してもいいですか"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(w.host_path("MENU/ZOLT_APL.CFG")));
+    EXPECT_EQ(std::filesystem::exists(target), outside);
+    if (outside) {
+      std::ifstream in(target);
+      std::string text;
+      in >> text;
+      EXPECT_EQ(text, "outside");
+    }
+  }
 }
 
 TEST_F(StartUpTest, WithoutWordsTheDataFilesLiveInTheRootOfTheCurrentDrive) {
