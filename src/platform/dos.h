@@ -133,8 +133,12 @@ class Dos {
   // replace_file in two steps: stage writes and flushes the new file beside
   // the old one (nothing is left behind when it fails); commit renames it
   // over the old file; discard removes a staged file that is not wanted.
+  // A commit of several files renames each with sync_folder false and then
+  // flushes the folder once (sync_replacement_folder), so that the renames
+  // follow each other closely.
   int stage_replacement(const std::string& path, const std::string& bytes, StagedFile& staged);
-  int commit_replacement(StagedFile& staged);
+  int commit_replacement(StagedFile& staged, bool sync_folder = true);
+  void sync_replacement_folder(const StagedFile& staged);
   void discard_replacement(StagedFile& staged);
   // Removes the files that replace_file of a program that no longer runs
   // left beside path (a save cut short by kill -9); a running program's

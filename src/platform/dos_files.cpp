@@ -269,15 +269,19 @@ int Dos::stage_replacement(const std::string& path, const std::string& bytes, St
   return dos_error::none;
 }
 
-int Dos::commit_replacement(StagedFile& staged) {
+int Dos::commit_replacement(StagedFile& staged, bool sync) {
   if (staged.temp_host.empty()) return dos_error::none;   // the null device
   const int result = ::rename(staged.temp_host.c_str(), staged.target_host.c_str()) == 0
                          ? dos_error::none
                          : error_of_errno(errno, dos_error::write_fault);
   if (result != dos_error::none) ::unlink(staged.temp_host.c_str());
-  else sync_folder(staged.folder_host);
+  else if (sync) sync_folder(staged.folder_host);
   staged.temp_host.clear();
   return result;
+}
+
+void Dos::sync_replacement_folder(const StagedFile& staged) {
+  if (!staged.folder_host.empty()) sync_folder(staged.folder_host);
 }
 
 void Dos::discard_replacement(StagedFile& staged) {

@@ -576,8 +576,12 @@ int save_tables(MenuState& state, int mask) {
     keep_damaged_original(state, item);
     if (item.error == dos_error::none) item.error = dos.stage_replacement(item.path, item.bytes, item.staged);
   }
+  // The renames one right after the other; the folders are flushed after.
   for (SaveItem& item : items) {
-    if (item.error == dos_error::none) item.error = dos.commit_replacement(item.staged);
+    if (item.error == dos_error::none) item.error = dos.commit_replacement(item.staged, false);
+  }
+  for (const SaveItem& item : items) {
+    if (item.error == dos_error::none) dos.sync_replacement_folder(item.staged);
   }
 
   // What failed, told once each; a missing settings folder once for all.
