@@ -79,6 +79,11 @@ struct StagedFile {
   std::string folder_host;   // their folder
 };
 
+// The lines of a text file's bytes, as Dos::read_lines reads them: CR LF,
+// LF alone, a last line without an end; the text ends at the end-of-file
+// mark 1Ah. Lines come without their ends.
+std::vector<std::string> text_lines(const std::string& bytes);
+
 // Makes the process ignore SIGXFSZ, so that a write past the file-size limit
 // fails with EFBIG (a write fault taken by the caller's error path) instead
 // of ending the program half-way through a file. Every Dos does this when it

@@ -164,6 +164,12 @@ int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) co
   lines.clear();
   std::string bytes;
   if (const int error = read_file(path, bytes); error != dos_error::none) return error;
+  lines = text_lines(bytes);
+  return dos_error::none;
+}
+
+std::vector<std::string> text_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
   const std::size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
   std::size_t pos = 0;
   while (pos < end) {
@@ -175,7 +181,7 @@ int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) co
     lines.push_back(bytes.substr(pos, stop - pos));
     pos = next + 1;
   }
-  return dos_error::none;
+  return lines;
 }
 
 int Dos::write_file(const std::string& path, const std::string& bytes) {

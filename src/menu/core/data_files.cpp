@@ -517,10 +517,8 @@ int load_tables(MenuState& state, int mask) {
       state.missing_files |= TABLES_SETTINGS;
     } else {
       std::string bytes;
-      std::vector<std::string> lines;
-      if (dos.read_file(path, bytes) != dos_error::none || dos.read_lines(path, lines) != dos_error::none) {
-        return unreadable(path);
-      }
+      if (dos.read_file(path, bytes) != dos_error::none) return unreadable(path);
+      std::vector<std::string> lines = text_lines(bytes);
       if (lines.size() != SETTINGS_LINES) {
         state.damaged_files |= TABLES_SETTINGS;
         state.damaged_settings_bytes = bytes;
