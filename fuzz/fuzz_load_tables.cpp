@@ -1,12 +1,14 @@
 // Fuzz target: ZOLT_SYS.CFG and ZOLT_APL.CFG as the menu program loads them.
 // Input: two bytes (little-endian) with the length of the settings file, the
 // settings file, then the table file. Every input must load to values within
-// their ranges, and what is saved must load back to the same values.
+// their ranges, what is saved must load back to the same values, and a
+// damaged file must be kept byte for byte as .BAK by that save.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,14 @@ struct World {
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(folder + "/MENU/" + name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(folder + "/MENU/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void remove(const std::string& name) const {
+    std::error_code ec;
+    std::filesystem::remove(folder + "/MENU/" + name, ec);
   }
 
   std::string folder;
@@ -88,7 +98,7 @@ void check_loaded(const MenuState& s) {
   for (int n = 1; n <= APP_COUNT; ++n) {
     const AppRecord& r = s.table[static_cast<std::size_t>(n)];
     const int kind = r.launch_kind;
-    check(kind == 0 || kind == 1 || kind == 2 || kind == 3 || kind == 5);
+    check(kind == 0 || kind == 2 || kind == 3 || (kind & 3) == 1);   // a ZOL launch keeps its kind
     if (kind == 0) check(std::memcmp(&r, &blank, sizeof blank) == 0);
     if (kind != 2) check(r.device_selection == 0);
     check((r.device_selection & ~v.definedDevices) == 0);
@@ -137,15 +147,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t settings_size = size >= 2 ? (data[0] | (data[1] << 8)) : 0;
   const std::string rest = size >= 2 ? input.substr(2) : std::string();
   settings_size = std::min(settings_size, rest.size());
-  w.write("ZOLT_SYS.CFG", rest.substr(0, settings_size));
-  w.write("ZOLT_APL.CFG", rest.substr(settings_size));
+  const std::string settings_bytes = rest.substr(0, settings_size);
+  const std::string table_bytes = rest.substr(settings_size);
+  w.write("ZOLT_SYS.CFG", settings_bytes);
+  w.write("ZOLT_APL.CFG", table_bytes);
+  w.remove("ZOLT_SYS.BAK");
+  w.remove("ZOLT_APL.BAK");
 
   MenuState first(*w.host);
   first.raw_command_line = "C C:\\MENU";
   check(load_tables(first, TABLES_BOTH) == LOAD_DONE);
   check_loaded(first);
 
+  // One notice (and one key) for each damaged file kept.
+  const int damaged = first.damaged_files;
+  for (int bit : {TABLES_SETTINGS, TABLES_APPS}) {
+    if (damaged & bit) w.front.push_key(" ");
+  }
   check(save_tables(first, TABLES_BOTH) == 0);
+  check(w.front.keys_left() == 0);
+  check(((damaged & TABLES_APPS) != 0) == (table_bytes.size() != 9600));
+  if (damaged & TABLES_SETTINGS) check(w.read("ZOLT_SYS.BAK") == settings_bytes);
+  if (damaged & TABLES_APPS) check(w.read("ZOLT_APL.BAK") == table_bytes);
   MenuState second(*w.host);
   second.raw_command_line = "C C:\\MENU";
   check(load_tables(second, TABLES_BOTH) == LOAD_DONE);

@@ -69,6 +69,27 @@ class DirSearch {
   std::unique_ptr<State> state;
 };
 
+// A replacement of a file, written beside it and flushed, not yet in place
+// (Dos::stage_replacement). Several can be staged and then put in place one
+// right after the other, so that files saved together are never out of step
+// for longer than a rename.
+struct StagedFile {
+  std::string temp_host;     // the written file beside the target ("" when none)
+  std::string target_host;   // the host file it is to replace
+  std::string folder_host;   // their folder
+};
+
+// The lines of a text file's bytes, as Dos::read_lines reads them: CR LF,
+// LF alone, a last line without an end; the text ends at the end-of-file
+// mark 1Ah. Lines come without their ends.
+std::vector<std::string> text_lines(const std::string& bytes);
+
+// Makes the process ignore SIGXFSZ, so that a write past the file-size limit
+// fails with EFBIG (a write fault taken by the caller's error path) instead
+// of ending the program half-way through a file. Every Dos does this when it
+// is made; a program that has no Dos calls it itself.
+void ignore_file_size_signal();
+
 class Dos {
  public:
   // Takes the host working directory to find the current drive; when it lies
@@ -110,8 +131,24 @@ class Dos {
   int read_file(const std::string& path, std::string& bytes) const;
   int write_file(const std::string& path, const std::string& bytes);
   // Written beside the old file, flushed and renamed over it: the old file
-  // stays whole when anything fails.
+  // stays whole when anything fails. The file beside it is named
+  // ".NAME.new-PID-N" (remove_stale_replacements clears what a killed
+  // program left).
   int replace_file(const std::string& path, const std::string& bytes);
+  // replace_file in two steps: stage writes and flushes the new file beside
+  // the old one (nothing is left behind when it fails); commit renames it
+  // over the old file; discard removes a staged file that is not wanted.
+  // A commit of several files renames each with sync_folder false and then
+  // flushes the folder once (sync_replacement_folder), so that the renames
+  // follow each other closely.
+  int stage_replacement(const std::string& path, const std::string& bytes, StagedFile& staged);
+  int commit_replacement(StagedFile& staged, bool sync_folder = true);
+  void sync_replacement_folder(const StagedFile& staged);
+  void discard_replacement(StagedFile& staged);
+  // Removes the files that replace_file of a program that no longer runs
+  // left beside path (a save cut short by kill -9); a running program's
+  // file stays. Returns how many went.
+  int remove_stale_replacements(const std::string& path);
   // Random-access records: size bytes at offset (a short read gives what
   // is there); write extends the file as needed.
   int read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const;

@@ -5,9 +5,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -112,6 +115,13 @@ bool new_name_allowed(const ResolvedPath& target) {
 
 }  // namespace
 
+void ignore_file_size_signal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 int Dos::writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const {
   int error = dos_error::none;
   std::optional<ResolvedPath> resolved = resolve(path, &error);
@@ -154,6 +164,12 @@ int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) co
   lines.clear();
   std::string bytes;
   if (const int error = read_file(path, bytes); error != dos_error::none) return error;
+  lines = text_lines(bytes);
+  return dos_error::none;
+}
+
+std::vector<std::string> text_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
   const std::size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
   std::size_t pos = 0;
   while (pos < end) {
@@ -165,7 +181,7 @@ int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) co
     lines.push_back(bytes.substr(pos, stop - pos));
     pos = next + 1;
   }
-  return dos_error::none;
+  return lines;
 }
 
 int Dos::write_file(const std::string& path, const std::string& bytes) {
@@ -193,17 +209,39 @@ int Dos::append_lines(const std::string& path, const std::vector<std::string>& l
 }
 
 int Dos::replace_file(const std::string& path, const std::string& bytes) {
-  ResolvedPath target;
-  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
-  if (target.is_device) return dos_error::none;
+  StagedFile staged;
+  if (const int error = stage_replacement(path, bytes, staged); error != dos_error::none) return error;
+  return commit_replacement(staged);
+}
 
-  // A link inside the drive is kept: the file it leads to is replaced.
+namespace {
+
+// The host file that a replacement of target goes to: a link inside the
+// drive is kept, and the file it leads to is replaced.
+std::string replaced_host_file(const ResolvedPath& target, bool* existed, struct stat* old) {
   std::string host = target.host_path;
-  struct stat old {};
-  const bool existed = stat(host.c_str(), &old) == 0;
-  if (existed) {
+  *existed = stat(host.c_str(), old) == 0;
+  if (*existed) {
     if (std::optional<std::string> real = real_path(host)) host = *real;
   }
+  return host;
+}
+
+constexpr const char* kReplacementMark = ".new-";
+
+std::string replacement_prefix(const std::string& name) { return "." + name + kReplacementMark; }
+
+}  // namespace
+
+int Dos::stage_replacement(const std::string& path, const std::string& bytes, StagedFile& staged) {
+  staged = StagedFile{};
+  ResolvedPath target;
+  if (const int error = writable_target(path, target, false); error != dos_error::none) return error;
+  if (target.is_device) return dos_error::none;   // NUL takes everything; nothing to commit
+
+  struct stat old {};
+  bool existed = false;
+  const std::string host = replaced_host_file(target, &existed, &old);
   const std::string folder = parent_of(host);
   const std::string name = host.substr(host.rfind('/') + 1);
 
@@ -211,7 +249,7 @@ int Dos::replace_file(const std::string& path, const std::string& bytes) {
   std::string temp;
   int fd_number = -1;
   for (int attempt = 0; attempt < 100 && fd_number < 0; ++attempt) {
-    temp = host_join(folder, "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    temp = host_join(folder, replacement_prefix(name) + std::to_string(getpid()) + "-" + std::to_string(attempt));
     fd_number = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_number < 0 && errno != EEXIST) return open_error(errno);
   }
@@ -222,7 +260,7 @@ int Dos::replace_file(const std::string& path, const std::string& bytes) {
     return error;
   };
   if (const int error = write_all(fd.get(), bytes); error != dos_error::none) return give_up(error);
-  if (::fsync(fd.get()) != 0) return give_up(dos_error::write_fault);
+  if (::fsync(fd.get()) != 0) return give_up(error_of_errno(errno, dos_error::write_fault));
   if (existed) {
     // The new file keeps the old one's permissions and DOS attributes.
     if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return give_up(dos_error::write_fault);
@@ -230,10 +268,59 @@ int Dos::replace_file(const std::string& path, const std::string& bytes) {
     const ssize_t length = ::getxattr(host.c_str(), "user.DOSATTRIB", value, sizeof value);
     if (length > 0) ::fsetxattr(fd.get(), "user.DOSATTRIB", value, static_cast<std::size_t>(length), 0);
   }
-  if (!fd.close()) return give_up(dos_error::write_fault);
-  if (::rename(temp.c_str(), host.c_str()) != 0) return give_up(error_of_errno(errno, dos_error::write_fault));
-  sync_folder(folder);
+  if (!fd.close()) return give_up(error_of_errno(errno, dos_error::write_fault));
+  staged.temp_host = temp;
+  staged.target_host = host;
+  staged.folder_host = folder;
   return dos_error::none;
+}
+
+int Dos::commit_replacement(StagedFile& staged, bool sync) {
+  if (staged.temp_host.empty()) return dos_error::none;   // the null device
+  const int result = ::rename(staged.temp_host.c_str(), staged.target_host.c_str()) == 0
+                         ? dos_error::none
+                         : error_of_errno(errno, dos_error::write_fault);
+  if (result != dos_error::none) ::unlink(staged.temp_host.c_str());
+  else if (sync) sync_folder(staged.folder_host);
+  staged.temp_host.clear();
+  return result;
+}
+
+void Dos::sync_replacement_folder(const StagedFile& staged) {
+  if (!staged.folder_host.empty()) sync_folder(staged.folder_host);
+}
+
+void Dos::discard_replacement(StagedFile& staged) {
+  if (!staged.temp_host.empty()) ::unlink(staged.temp_host.c_str());
+  staged.temp_host.clear();
+}
+
+int Dos::remove_stale_replacements(const std::string& path) {
+  std::optional<ResolvedPath> target = resolve(path);
+  if (!target || target->is_device) return 0;
+  struct stat old {};
+  bool existed = false;
+  const std::string host = replaced_host_file(*target, &existed, &old);
+  const std::string folder = parent_of(host);
+  const std::string prefix = replacement_prefix(host.substr(host.rfind('/') + 1));
+  int removed = 0;
+  for (const HostName& entry : list_folder(folder)) {
+    const std::string& name = entry.host;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // ".NAME.new-PID-N": only a file of a program that is gone (or of an
+    // earlier program that had this very number) is a leftover.
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos) continue;
+    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid <= 0) continue;
+    const bool running = pid != getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (running) continue;
+    struct stat st {};
+    const std::string file = host_join(folder, name);
+    if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 int Dos::read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const {

@@ -28,8 +28,9 @@ std::optional<std::string> dos_name_of(std::string_view host_name);
 bool makeable_name(const std::string& name);
 
 // The names of a host folder that DOS can see, sorted by their Shift-JIS
-// form. Empty when the folder cannot be read.
-std::vector<HostName> list_folder(const std::string& host_folder);
+// form. Empty when the folder cannot be read; listed (when given) then says
+// false, so that a caller can tell "cannot look" from "nothing there".
+std::vector<HostName> list_folder(const std::string& host_folder, bool* listed = nullptr);
 
 // Shift-JIS to UTF-8 that fails instead of putting in replacement
 // characters (a name with bytes that are not CP932 cannot be made).

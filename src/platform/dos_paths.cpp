@@ -32,16 +32,21 @@ std::optional<std::string> dos_name_of(std::string_view host_name) {
   return name;
 }
 
-std::vector<HostName> list_folder(const std::string& host_folder) {
+std::vector<HostName> list_folder(const std::string& host_folder, bool* listed) {
   std::vector<HostName> names;
+  if (listed != nullptr) *listed = false;
   DIR* dir = opendir(host_folder.c_str());
   if (dir == nullptr) return names;
+  errno = 0;
   while (const dirent* entry = readdir(dir)) {
     if (std::optional<std::string> name = dos_name_of(entry->d_name)) {
       names.push_back(HostName{entry->d_name, std::move(*name)});
     }
+    errno = 0;
   }
+  const bool complete = errno == 0;
   closedir(dir);
+  if (listed != nullptr) *listed = complete;
   std::sort(names.begin(), names.end(), [](const HostName& a, const HostName& b) {
     return a.dos != b.dos ? a.dos < b.dos : a.host < b.host;
   });
@@ -200,26 +205,36 @@ std::optional<std::string> device_of(const std::string& component) {
 
 // The entry of host_folder that a DOS component names: an exact match of the
 // Shift-JIS form wins, else the first (in Shift-JIS order) that matches
-// without regard to ASCII case.
-std::optional<HostName> find_entry(const std::string& host_folder, const std::string& component) {
+// without regard to ASCII case. When nothing matched because the folder
+// could not be looked at (not listable, a search the host refused),
+// unsearchable is set: the name may well be there.
+std::optional<HostName> find_entry(const std::string& host_folder, const std::string& component,
+                                   bool& unsearchable) {
+  unsearchable = false;
+  bool exact_unknown = false;
   if (std::optional<std::string> utf8 = strict_utf8(component)) {
     struct stat st {};
     if (lstat(host_join(host_folder, *utf8).c_str(), &st) == 0) {
       std::optional<std::string> name = dos_name_of(*utf8);
       if (name && *name == component) return HostName{*utf8, *name};
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+      exact_unknown = true;
     }
   }
   std::optional<HostName> found;
-  for (HostName& name : list_folder(host_folder)) {
+  bool listed = false;
+  for (HostName& name : list_folder(host_folder, &listed)) {
     if (name.dos == component) return name;
     if (!found && same_name(name.dos, component)) found = name;
   }
+  if (!found && (exact_unknown || !listed)) unsearchable = is_folder(host_folder);
   return found;
 }
 
 }  // namespace
 
 Dos::Dos(DriveMap drives) : drives_(std::move(drives)), current_dirs_(26) {
+  ignore_file_size_signal();
   const std::string cwd = working_directory();
   const DriveEntry* best = nullptr;
   std::string best_root;
@@ -361,8 +376,12 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
         break;
       }
     }
-    std::optional<HostName> found = find_entry(out.host_path, component);
+    bool unsearchable = false;
+    std::optional<HostName> found = find_entry(out.host_path, component, unsearchable);
     if (!found) {
+      // A folder that cannot be looked into: the name may exist, so it is
+      // neither "not found" nor free to be made.
+      if (unsearchable) return fail(dos_error::access_denied);
       if (!last) return fail(dos_error::path_not_found);
       // A name that does not exist yet is kept as given (wildcards too: a
       // caller may search with it); it must be one the host can hold and DOS

@@ -126,7 +126,12 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   }
   const DriveEntry* drive = drives_.find(folder->drive);
   const std::string root = drive != nullptr ? real_root(*drive) : folder->host_path;
-  for (const HostName& name : list_folder(folder->host_path)) {
+  // A folder that cannot be listed is not an empty one: the search is
+  // refused, so that no caller takes "cannot look" for "not there".
+  bool listed = false;
+  const std::vector<HostName> names = list_folder(folder->host_path, &listed);
+  if (!listed) return dos_error::access_denied;
+  for (const HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
     const std::string host = host_join(folder->host_path, name.host);
     struct stat link {};

@@ -84,7 +84,7 @@ int HostProcesses::run_program(const std::string& host_path, const std::vector<s
   sigaddset(&chld, SIGCHLD);
   sigprocmask(SIG_BLOCK, &chld, &old_mask);
 
-  // The child: SIGINT and SIGQUIT back to their defaults, the signal mask
+  // The child: SIGINT, SIGQUIT and SIGXFSZ back to their defaults, the signal mask
   // the parent had before it held SIGCHLD back.
   posix_spawnattr_t attr;
   if (posix_spawnattr_init(&attr) == 0) {
@@ -92,6 +92,9 @@ int HostProcesses::run_program(const std::string& host_path, const std::vector<s
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
+    // Our own programs ignore SIGXFSZ themselves; anything else starts with
+    // the usual default.
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &old_mask);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);

@@ -5,10 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "platform/dos.h"
 #include "tools/console_io.h"
 #include "tools/driver_state.h"
 
 int main(int argc, char** argv) {
+  zolt::ignore_file_size_signal();
   try {
     if (argc > 1) {
       bool help = std::string(argv[1]) == "/?";

@@ -96,8 +96,10 @@ TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterTheMenuEnds) {
 
 TEST_F(TerminalThroughTmux, TerminalIsUsableAgainAfterEndingSignals) {
   // As the terminal or `kill` sends them to the job: hang-up, interrupt,
-  // terminate, and a crash (restored on the way out, best effort).
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+  // terminate, every other signal whose default ends the program, and a
+  // crash (restored on the way out, best effort).
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGPIPE}) {
     SCOPED_TRACE(std::string("signal ") + strsignal(sig));
     TmuxHarness tmux;
     ASSERT_TRUE(tmux.start_shell({{"ZOLT_DRIVES", drives_}}, c_)) << tmux.diagnostics();

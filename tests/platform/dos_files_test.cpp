@@ -1,6 +1,7 @@
 // DOS files: text lines, whole files, atomic replacement, records, and the
 // operations on names and folders.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -108,6 +109,44 @@ TEST_F(DosFiles, ReplaceFileSwapsTheWholeFile) {
   chmod(drives.host("C/DATA.CFG").c_str(), 0444);
   EXPECT_EQ(d.replace_file("C:\\DATA.CFG", "third"), dos_error::access_denied);
   EXPECT_EQ(drives.read("C/DATA.CFG"), "second");
+}
+
+// Staged replacements: written and flushed beside the old files, nothing in
+// place until each is committed; a discarded one leaves nothing; a write past
+// the file-size limit fails (the host layer ignores SIGXFSZ) and leaves
+// nothing either.
+TEST_F(DosFiles, StagedReplacementsComeIntoPlaceOnlyWhenCommitted) {
+  drives.write("C/A.CFG", "old a");
+  drives.write("C/B.CFG", "old b");
+  Dos& d = dos();
+  StagedFile a, b, c;
+  ASSERT_EQ(d.stage_replacement("C:\\A.CFG", "new a", a), 0);
+  ASSERT_EQ(d.stage_replacement("C:\\B.CFG", "new b", b), 0);
+  ASSERT_EQ(d.stage_replacement("C:\\NEW.CFG", "new c", c), 0);
+  EXPECT_EQ(drives.read("C/A.CFG"), "old a");
+  EXPECT_EQ(drives.read("C/B.CFG"), "old b");
+  EXPECT_FALSE(drives.exists("C/NEW.CFG"));
+  EXPECT_EQ(d.commit_replacement(a, false), 0);
+  EXPECT_EQ(d.commit_replacement(b, false), 0);
+  d.sync_replacement_folder(b);
+  d.discard_replacement(c);
+  EXPECT_EQ(drives.read("C/A.CFG"), "new a");
+  EXPECT_EQ(drives.read("C/B.CFG"), "new b");
+  EXPECT_FALSE(drives.exists("C/NEW.CFG"));
+
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  StagedFile big;
+  const int result = d.stage_replacement("C:\\A.CFG", std::string(1000, 'x'), big);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(result, dos_error::write_fault);
+  EXPECT_EQ(drives.read("C/A.CFG"), "new a");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives.folder('C')),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 TEST_F(DosFiles, ReplaceFileInAReadOnlyFolderLeavesTheOldFile) {

@@ -1,6 +1,8 @@
 // DOS attributes and directory search.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 #include <filesystem>
@@ -236,6 +238,42 @@ TEST_F(DosSearch, HostNamesDosCannotShowAreSkipped) {
   Dos& dos = drives.dos();
   EXPECT_EQ(all_names(dos, "C:\\SKIP\\*.*", dos_attr::all),
             (std::vector<std::string>{".", "..", "LINK.TXT", "表示.TXT"}));
+}
+
+// A folder that can be entered but not listed (mode 300) is not an empty
+// folder: its search is refused, and a name in it that is not spelt exactly
+// cannot be resolved (it may exist). Checked as an unprivileged user in a
+// child process, since root lists every folder.
+TEST_F(DosSearch, AFolderThatCannotBeListedRefusesTheSearch) {
+  drives.write("C/LOCKED/ZOLT_SYS.CFG", "x");
+  ::chmod(drives.folder('C').c_str(), 0755);
+  ::chmod(drives.root().c_str(), 0755);
+  ::chmod(drives.host("C/LOCKED").c_str(), 0300);
+  const DriveMap map = drives.drive_map();
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0) {
+          const passwd* nobody = ::getpwnam("nobody");
+          if (nobody == nullptr || ::chown(drives.host("C/LOCKED").c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
+              ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+            ::_exit(10);
+          }
+        }
+        if (::chdir(drives.folder('C').c_str()) != 0) ::_exit(11);
+        Dos dos(map);
+        DirSearch search;
+        FindEntry found;
+        if (dos.find_first("C:\\LOCKED\\ZOLT_SYS.CFG", dos_attr::all, search, found) != dos_error::access_denied) {
+          ::_exit(1);
+        }
+        if (dos.find_first("C:\\LOCKED\\*.*", dos_attr::all, search, found) != dos_error::access_denied) ::_exit(2);
+        int error = 0;
+        if (dos.resolve("C:\\LOCKED\\zolt_sys.cfg", &error) || error != dos_error::access_denied) ::_exit(3);
+        if (!dos.resolve("C:\\LOCKED\\ZOLT_SYS.CFG")) ::_exit(4);   // the exact name still reaches it
+        if (dos.find_first("C:\\EMPTY\\*.TXT", dos_attr::all, search, found) != dos_error::file_not_found) ::_exit(5);
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -16,15 +16,28 @@
 //   shorter than the width).
 // - ZOLT_APL.CFG shorter than 100 records: every record that is not wholly in
 //   the file loads as an empty entry; bytes after record 100 are ignored.
-// - A record whose launch class is 1 (ZOL launch) keeps kind 1 or 5 as it is;
-//   any other kind of class 1 (9, 13, a negative kind) becomes 1 or 5 by its
-//   bit 2, so the screens only ever see the kinds they know.
-// - A file that exists but cannot be read: load_tables returns
-//   LOAD_UNREADABLE and names the file in MenuState::unreadable_file; the
-//   caller ends without writing anything.
+// - A record whose launch class is 1 (ZOL launch) keeps its launch kind as it
+//   is (9 and 13 stay 9 and 13); only its device selection becomes 0. Every
+//   reader takes the class from the two low bits and the other system from
+//   bit 2.
+// - A file that exists but cannot be read, or cannot be seen (a folder that
+//   cannot be listed, a link that leads nowhere or out of the drive, a search
+//   the host refuses): load_tables returns LOAD_UNREADABLE and names the file
+//   in MenuState::unreadable_file; the caller ends without writing anything.
+// - A missing file does not stop the other from loading: load_tables reads
+//   every requested file that is there and names the missing ones in
+//   MenuState::missing_files.
+// - A damaged file (a table that is not 9,600 bytes, settings that are not 37
+//   lines) loads as described above; before the first save replaces it, its
+//   bytes are kept beside it as ZOLT_APL.BAK / ZOLT_SYS.BAK (one copy,
+//   replaced atomically) and row 25 says so once. When the copy cannot be
+//   written, the damaged file is not replaced either.
 // - A file that cannot be written: the old file stays whole (it is replaced
-//   atomically), row 25 shows the message with the path until a key is
-//   pressed, the row is then restored, and save_tables returns non-zero.
+//   atomically), row 25 names the cause and the path until a key is pressed,
+//   the row is then restored, and save_tables returns non-zero. A settings
+//   folder that does not exist is named once for every file it stops.
+// - Saving both files writes and flushes both new files before the first is
+//   renamed over its old one.
 // - No command-line word: the settings directory is "\" (the root of the
 //   current drive) and the hand-over drive is the current drive.
 // - Saving writes a line feed or an end-of-file mark (1Ah) inside a text
@@ -40,6 +53,7 @@
 
 #include "menu/core/menu_state.h"
 #include "menu/core/probing.h"
+#include "menu/core/write_failure.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "platform/sjis.h"
@@ -301,8 +315,7 @@ void normalise_record(AppRecord& r, int definedDevices, std::string& shortcut_ma
       r = AppRecord();
       return;
     case 1:
-      r.launch_kind = static_cast<std::int16_t>((r.launch_kind & 4) | 1);
-      r.device_selection = 0;
+      r.device_selection = 0;   // the launch kind keeps its value
       break;
     case 2:
       r.launch_kind = 2;
@@ -346,7 +359,10 @@ std::string fitted_path(const std::string& path, std::size_t width) {
   return "..." + path.substr(start);
 }
 
-void show_write_failure(MenuState& state, const std::string& path) {
+// Shows message on row 25 until a key is pressed (with the error beep when
+// beep is set), then gives the row, the cursor and the colour back as they
+// were, so that every caller's screen stays whole.
+void show_bottom_message(MenuState& state, const std::string& message, bool beep) {
   Screen& screen = state.host.screen;
   std::array<TextCell, TEXT_COLS> saved{};
   for (int c = 1; c <= TEXT_COLS; ++c) saved[static_cast<std::size_t>(c - 1)] = screen.cell(TEXT_ROWS, c);
@@ -354,19 +370,12 @@ void show_write_failure(MenuState& state, const std::string& path) {
   const int col = screen.cursor_col();
   const int colour = screen.text_colour();
 
-  const std::string head = "保存できません(元のファイルはそのまま): ";
-  const std::string tail = " Hit Any Key.";
-  const std::size_t room = TEXT_COLS - head.size() - tail.size();
-  std::string message = head + fitted_path(path, room) + tail;
-  message = sjis::pad(message, TEXT_COLS);
-
-  error_beep(state);
+  if (beep) error_beep(state);
   screen.set_text_colour(7);
   screen.locate(TEXT_ROWS, 1);
-  screen.print(message);
+  screen.print(sjis::pad(sjis::cut(message, TEXT_COLS), TEXT_COLS));
   wait_key(state);
 
-  // Give the row back as it was, so that every caller's screen stays whole.
   for (int c = 1; c <= TEXT_COLS; ++c) {
     const TextCell& cell = saved[static_cast<std::size_t>(c - 1)];
     screen.set_text_colour(cell.colour);
@@ -384,6 +393,60 @@ void show_write_failure(MenuState& state, const std::string& path) {
   }
   screen.set_text_colour(colour);
   screen.locate(row, col);
+}
+
+const std::string HIT_ANY_KEY = " Hit Any Key.";
+
+// head + the path (shortened in front when it must be) + " Hit Any Key.",
+// within one row.
+std::string message_with_path(const std::string& head, const std::string& path) {
+  const std::size_t room = TEXT_COLS > head.size() + HIT_ANY_KEY.size() ? TEXT_COLS - head.size() - HIT_ANY_KEY.size() : 4;
+  return head + fitted_path(path, room) + HIT_ANY_KEY;
+}
+
+// The folder part of a path, with its last "\".
+std::string folder_of(const std::string& path) {
+  std::size_t last = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); i += sjis::char_length(path, i)) {
+    if (path[i] == '\\') last = i;
+  }
+  return last == std::string::npos ? path : path.substr(0, last + 1);
+}
+
+void show_write_failure(MenuState& state, const std::string& path, int error, bool existed) {
+  const std::string head = "保存できません(" + write_failure_words(classify_write_failure(state.host.dos, path, error)) + ")" +
+                           (existed ? "元のまま" : "") + ": ";
+  show_bottom_message(state, message_with_path(head, path), true);
+}
+
+// One data file in a save.
+struct SaveItem {
+  int bit = 0;                 // TABLES_SETTINGS or TABLES_APPS
+  std::string path;
+  std::string bytes;
+  bool existed = false;
+  int error = dos_error::none;
+  StagedFile staged;
+};
+
+// ZOLT_SYS.CFG -> ZOLT_SYS.BAK.
+std::string backup_path(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + ".BAK";
+}
+
+// Keeps a damaged file's original bytes as .BAK before it is replaced; the
+// file itself is not replaced when that fails.
+void keep_damaged_original(MenuState& state, SaveItem& item) {
+  if ((state.damaged_files & item.bit) == 0) return;
+  const std::string& original =
+      item.bit == TABLES_SETTINGS ? state.damaged_settings_bytes : state.damaged_table_bytes;
+  const std::string backup = backup_path(item.path);
+  item.error = state.host.dos.replace_file(backup, original);
+  if (item.error != dos_error::none) return;
+  state.damaged_files &= ~item.bit;
+  (item.bit == TABLES_SETTINGS ? state.damaged_settings_bytes : state.damaged_table_bytes).clear();
+  show_bottom_message(state, message_with_path("壊れていた元のファイルを残しました: ", backup), false);
 }
 
 }  // namespace
@@ -440,62 +503,122 @@ int load_tables(MenuState& state, int mask) {
   Dos& dos = state.host.dos;
   state.table[0] = AppRecord();
   state.unreadable_file.clear();
+  state.missing_files = 0;
+  // Exists but cannot be seen or read: named, and nothing else is done.
+  const auto unreadable = [&](const std::string& path) {
+    state.unreadable_file = path;
+    return LOAD_UNREADABLE;
+  };
   if (mask & TABLES_SETTINGS) {
     const std::string path = build_path(state, FILE_SETTINGS);
-    if (!file_exists(dos, path, EXISTS_ANY)) return LOAD_MISSING;
-    std::vector<std::string> lines;
-    if (dos.read_lines(path, lines) != dos_error::none) {
-      state.unreadable_file = path;
-      return LOAD_UNREADABLE;
+    const Presence presence = data_file_presence(dos, path);
+    if (presence == Presence::unreadable) return unreadable(path);
+    if (presence == Presence::missing) {
+      state.missing_files |= TABLES_SETTINGS;
+    } else {
+      std::string bytes;
+      if (dos.read_file(path, bytes) != dos_error::none) return unreadable(path);
+      std::vector<std::string> lines = text_lines(bytes);
+      if (lines.size() != SETTINGS_LINES) {
+        state.damaged_files |= TABLES_SETTINGS;
+        state.damaged_settings_bytes = bytes;
+      }
+      read_settings(state.settings, std::move(lines));
     }
-    read_settings(state.settings, std::move(lines));
   }
   if (mask & TABLES_APPS) {
     const std::string path = build_path(state, FILE_TABLE);
-    if (!file_exists(dos, path, EXISTS_ANY)) return LOAD_MISSING;
-    std::string bytes;
-    if (dos.read_file(path, bytes) != dos_error::none) {
-      state.unreadable_file = path;
-      return LOAD_UNREADABLE;
-    }
-    state.shortcut_map.resize(26, '0');
-    for (int n = 1; n <= APP_COUNT; ++n) {
-      const std::size_t offset = RECORD_SIZE * static_cast<std::size_t>(n - 1);
-      AppRecord& r = state.table[static_cast<std::size_t>(n)];
-      if (offset + RECORD_SIZE <= bytes.size()) {
-        r = decode_record(std::string_view(bytes).substr(offset, RECORD_SIZE));
-        normalise_record(r, state.settings.definedDevices, state.shortcut_map);
-      } else {
-        r = AppRecord();
+    const Presence presence = data_file_presence(dos, path);
+    if (presence == Presence::unreadable) return unreadable(path);
+    if (presence == Presence::missing) {
+      state.missing_files |= TABLES_APPS;
+    } else {
+      std::string bytes;
+      if (dos.read_file(path, bytes) != dos_error::none) return unreadable(path);
+      if (bytes.size() != RECORD_SIZE * APP_COUNT) {
+        state.damaged_files |= TABLES_APPS;
+        state.damaged_table_bytes = bytes;
+      }
+      state.shortcut_map.resize(26, '0');
+      for (int n = 1; n <= APP_COUNT; ++n) {
+        const std::size_t offset = RECORD_SIZE * static_cast<std::size_t>(n - 1);
+        AppRecord& r = state.table[static_cast<std::size_t>(n)];
+        if (offset + RECORD_SIZE <= bytes.size()) {
+          r = decode_record(std::string_view(bytes).substr(offset, RECORD_SIZE));
+          normalise_record(r, state.settings.definedDevices, state.shortcut_map);
+        } else {
+          r = AppRecord();
+        }
       }
     }
   }
-  return LOAD_DONE;
+  return state.missing_files != 0 ? LOAD_MISSING : LOAD_DONE;
 }
 
 int save_tables(MenuState& state, int mask) {
-  int result = 0;
-  if (mask & TABLES_SETTINGS) {
-    const std::string path = build_path(state, FILE_SETTINGS);
-    if (state.host.dos.replace_file(path, settings_file_bytes(state.settings)) != dos_error::none) {
-      show_write_failure(state, path);
-      result = 1;
-    }
+  Dos& dos = state.host.dos;
+  std::vector<SaveItem> items;
+  const auto add = [&](int bit, FileKind kind, std::string bytes) {
+    SaveItem& item = items.emplace_back();
+    item.bit = bit;
+    item.path = build_path(state, kind);
+    item.bytes = std::move(bytes);
+  };
+  if (mask & TABLES_SETTINGS) add(TABLES_SETTINGS, FILE_SETTINGS, settings_file_bytes(state.settings));
+  if (mask & TABLES_APPS) add(TABLES_APPS, FILE_TABLE, table_file_bytes(state.table));
+  // Every new file written and flushed before the first one is put in place.
+  for (SaveItem& item : items) {
+    std::uint8_t attributes = 0;
+    item.existed = dos.get_attributes(item.path, attributes) == dos_error::none &&
+                   (attributes & dos_attr::directory) == 0;   // a file that stays as it was
+    keep_damaged_original(state, item);
+    if (item.error == dos_error::none) item.error = dos.stage_replacement(item.path, item.bytes, item.staged);
   }
-  if (mask & TABLES_APPS) {
-    const std::string path = build_path(state, FILE_TABLE);
-    if (state.host.dos.replace_file(path, table_file_bytes(state.table)) != dos_error::none) {
-      show_write_failure(state, path);
-      result = 1;
+  // The renames one right after the other; the folders are flushed after.
+  for (SaveItem& item : items) {
+    if (item.error == dos_error::none) item.error = dos.commit_replacement(item.staged, false);
+  }
+  for (const SaveItem& item : items) {
+    if (item.error == dos_error::none) dos.sync_replacement_folder(item.staged);
+  }
+
+  // What failed, told once each; a missing settings folder once for all.
+  int result = 0;
+  bool folder_told = false;
+  for (SaveItem& item : items) {
+    if (item.error == dos_error::none) continue;
+    result = 1;
+    const std::string folder = folder_of(item.path);
+    const bool folder_missing = item.error == dos_error::path_not_found && folder.size() > 3 &&
+                                data_file_presence(dos, folder.substr(0, folder.size() - 1)) == Presence::missing;
+    if (folder_missing) {
+      if (!folder_told) {
+        show_bottom_message(state, message_with_path("保存できません(ディレクトリがありません): ", folder), true);
+      }
+      folder_told = true;
+      continue;
     }
+    show_write_failure(state, item.path, item.error, item.existed);
   }
   return result;
 }
 
-void remove_stale_files(MenuState& state) {
+std::vector<std::string> remove_stale_files(MenuState& state) {
+  std::vector<std::string> stayed;
   for (int kind = FILE_HANDOVER_BATCH; kind <= FILE_TEMP_CONFIG; ++kind) {
     const std::string path = build_path(state, kind);
-    if (file_exists(state.host.dos, path, EXISTS_ANY)) state.host.dos.delete_file(path);
+    if (file_exists(state.host.dos, path, EXISTS_ANY) && state.host.dos.delete_file(path) != dos_error::none) {
+      stayed.push_back(path);
+    }
+  }
+  return stayed;
+}
+
+void remove_save_leftovers(MenuState& state) {
+  for (const FileKind kind : {FILE_SETTINGS, FILE_TABLE}) {
+    const std::string path = build_path(state, kind);
+    state.host.dos.remove_stale_replacements(path);
+    state.host.dos.remove_stale_replacements(backup_path(path));
   }
 }
 

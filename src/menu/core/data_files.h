@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zolt {
 
@@ -35,10 +36,20 @@ int entry_number(int page, int row);
 int page_of(int n);
 int row_of(int n);
 
+// LOAD_MISSING when a requested file is not there (MenuState::missing_files
+// then names every one; the others are loaded all the same), LOAD_UNREADABLE
+// when one exists but cannot be read or seen (MenuState::unreadable_file).
 int load_tables(MenuState& state, int mask);
 // 0 when every requested file was written; non-zero when one could not be
-// (the old file stays whole and the user has been told on screen).
+// (the old file stays whole and the user has been told on screen). The new
+// files are all written and flushed before the first is put in place. A
+// damaged file is kept as .BAK before it is first replaced.
 int save_tables(MenuState& state, int mask);
-void remove_stale_files(MenuState& state);
+// Deletes the hand-over files left from before; returns the paths of those
+// that exist but could not be deleted.
+std::vector<std::string> remove_stale_files(MenuState& state);
+// Removes what saves cut short by a killed program left beside the data
+// files.
+void remove_save_leftovers(MenuState& state);
 
 }  // namespace zolt

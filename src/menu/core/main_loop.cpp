@@ -128,6 +128,9 @@ class MainLoop {
   void run(const std::string& command) {
     run_command_and_redraw(state_, command, state_.currentPage, state_.currentRow);
   }
+  void run_zol(const std::string& command) {
+    run_zol_and_redraw(state_, command, state_.currentPage, state_.currentRow);
+  }
 
   MenuState& state_;
   // The minute ("yyyy-mm-dd hh:mm") in which the timed launch last fired.
@@ -237,7 +240,7 @@ bool MainLoop::dispatch(Polled& key) {
   if (k == KEY_RETURN) {
     // The timed launch's RETURN carries no CTRL: the host's shift state is
     // that of the last key taken, which may be long past.
-    if (!key.from_timer && ctrl_held(key.state_byte)) run("ZOL F>Nul");
+    if (!key.from_timer && ctrl_held(key.state_byte)) run_zol("ZOL F>Nul");
     const int cls = launch_class_of(n);
     if (cls == 1 || cls == 2) {
       if (key.shift == 1) {
@@ -350,7 +353,7 @@ bool MainLoop::dispatch(Polled& key) {
     if (probe_drive(s.host.dos, d) < 0) {
       error_beep(s);
     } else {
-      run(std::string("ZOL ") + static_cast<char>('A' + d) + ":\\>Nul");
+      run_zol(std::string("ZOL ") + static_cast<char>('A' + d) + ":\\>Nul");
     }
   } else if (k >= KEY_SHIFT_F1 && k <= KEY_SHIFT_F10) {
     const int c = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_SHIFT_F1[1]) + 1;
@@ -437,7 +440,7 @@ bool MainLoop::launch_selected() {
     const ZolLaunch zol = prepare_zol_launch(s, n);
     if (zol.error == 0) {
       // ZOL normally restarts the machine; when it returns, the menu goes on.
-      run(zol.command_line);
+      run_zol(zol.command_line);
     } else {
       show_zol_launch_error(s, zol.error, n);
       if (at_timed_target()) s.timedLaunchArmed = 0;

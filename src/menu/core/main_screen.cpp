@@ -27,18 +27,12 @@ void print_at(Screen& screen, int row, int col, const std::string& text) {
   screen.print(text);
 }
 
-// The tag of the list by launch kind; a kind the loader would have turned
-// into another one shows the tag of its launch class.
+// The tag of the list by launch kind (1 ZOL, 2 BAT, 3 blanks, 5 SYS). Any
+// other kind of a ZOL launch (9, 13, ...) is read as the launch does: its
+// class from the two low bits, the other system from bit 2.
 std::string launch_tag(const AppRecord& record) {
-  switch (record.launch_kind) {
-    case 1: return "ZOL";
-    case 2: return "BAT";
-    case 3: return "   ";
-    case 5: return "SYS";
-    default: break;
-  }
   switch (record.launch_class()) {
-    case 1: return "ZOL";
+    case 1: return (record.launch_kind & 4) != 0 ? "SYS" : "ZOL";
     case 2: return "BAT";
     default: return "   ";
   }
@@ -166,9 +160,9 @@ void redraw_menu(MenuState& state, int page, int row) {
   move_cursor_bar(state, row, 0);
 }
 
-void run_command_and_redraw(MenuState& state, const std::string& command, int page, int row) {
-  clear_graphic_pages(state);
-  state.host.run_command_line(command);
+namespace {
+
+void rebuild_after_command(MenuState& state, int page, int row) {
   clear_graphic_pages(state);
   setup_screen(state);
   draw_menu_background(state, 1, 0);
@@ -176,6 +170,27 @@ void run_command_and_redraw(MenuState& state, const std::string& command, int pa
   draw_menu_list(state, page);
   draw_clock(state);
   move_cursor_bar(state, row, 0);
+}
+
+}  // namespace
+
+void run_command_and_redraw(MenuState& state, const std::string& command, int page, int row) {
+  clear_graphic_pages(state);
+  state.host.run_command_line(command);
+  rebuild_after_command(state, page, row);
+}
+
+void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row) {
+  clear_graphic_pages(state);
+  const int status = state.host.run_command_line(command);
+  if (status != 0) {
+    // ZOL has said why on the console (its error output is not discarded);
+    // the menu's full screen would hide that at once.
+    state.host.console_write("\r\nＺＯＬは終了コード " + std::to_string(status) + " で戻りました。 Hit Any Key.");
+    state.host.front.console_read_key();
+    state.host.console_write("\r\n");
+  }
+  rebuild_after_command(state, page, row);
 }
 
 void clear_graphic_pages(MenuState& state) {

@@ -41,6 +41,10 @@ void redraw_menu(MenuState& state, int page, int row);
 // Runs a command line through the command interpreter ("" = the interpreter
 // itself), then rebuilds the whole screen.
 void run_command_and_redraw(MenuState& state, const std::string& command, int page, int row);
+// The same for a ZOL command line: when ZOL returns with a failure status,
+// its message stays on the console until a key is pressed, and only then is
+// the menu drawn again.
+void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row);
 // Clears graphic page 0, then page 1, with page 0 shown, and the text screen.
 void clear_graphic_pages(MenuState& state);
 // The screen as the program sets it up at start: default palette, page 0

@@ -84,6 +84,13 @@ struct MenuState {
   bool command_line_parsed = false;
   std::string raw_command_line;                  // the command line as the launcher passed it (Shift-JIS)
   std::string unreadable_file;                   // set by load_tables when it returns LOAD_UNREADABLE
+  int missing_files = 0;                         // set by load_tables: the mask bits of the files not there
+  // A data file that loaded although it was damaged (a table that is not
+  // 9,600 bytes, settings that are not 37 lines): its bytes as they were, kept
+  // as ZOLT_APL.BAK / ZOLT_SYS.BAK before the first save replaces it.
+  int damaged_files = 0;                         // mask bits of the files still to be kept
+  std::string damaged_settings_bytes;
+  std::string damaged_table_bytes;
   std::string startupExtension = "TMP";
   int dosMajorVersion = 5;
   std::string title_line;

@@ -3,6 +3,8 @@
 // that is not ready is never searched.
 #include "menu/core/probing.h"
 
+#include <sys/stat.h>
+
 #include "platform/dos.h"
 #include "platform/sjis.h"
 
@@ -62,6 +64,27 @@ bool file_exists(const Dos& dos, const std::string& path, int mode) {
     default:
       return false;
   }
+}
+
+Presence data_file_presence(const Dos& dos, const std::string& path) {
+  if (probe_drive(dos, drive_number_of(dos, path)) < 0) return Presence::missing;
+  DirSearch search;
+  FindEntry found;
+  const int searched = dos.find_first(path, dos_attr::all, search, found);
+  if (searched == dos_error::none) return Presence::present;
+  if (searched == dos_error::path_not_found || searched == dos_error::invalid_drive ||
+      searched == dos_error::not_ready) {
+    return Presence::missing;   // a folder on the way (or the drive) is not there
+  }
+  if (searched != dos_error::file_not_found && searched != dos_error::no_more_files) return Presence::unreadable;
+  // The search found nothing: the name may still be there, hidden from the
+  // search (a link that leads nowhere or out of the drive).
+  int error = dos_error::none;
+  const std::optional<ResolvedPath> resolved = dos.resolve(path, &error);
+  if (!resolved) return error == dos_error::path_not_found ? Presence::missing : Presence::unreadable;
+  struct stat st {};
+  if (!resolved->is_device && lstat(resolved->host_path.c_str(), &st) == 0) return Presence::unreadable;
+  return Presence::missing;
 }
 
 }  // namespace zolt

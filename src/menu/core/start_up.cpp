@@ -10,15 +10,27 @@
 // - startupExtension takes the last three bytes of the trimmed ZOLEXT value;
 //   when that cut would start on the second byte of a double-byte character,
 //   that half character is dropped.
-// - A data file that exists but cannot be read ends the program with a message
-//   naming the file, before anything is written: neither the default data of
-//   a first run nor the shutdown's save may replace a file we could not read.
+// - A data file that exists but cannot be read (or cannot be seen: a folder
+//   that cannot be listed, a link that leads nowhere) ends the program with a
+//   message naming the file, before anything is written: neither the default
+//   data of a first run nor the shutdown's save may replace a file we could
+//   not read.
+// - First run with one of the two files there: that file is loaded and kept
+//   as it is; only the missing one is created, with the first-run defaults.
+//   (Resetting ten values of a good ZOLT_SYS.CFG, or emptying a good table,
+//   because the other file was missing would throw the user's work away.)
+// - A stale hand-over file that cannot be deleted is named on the console,
+//   and a key is awaited, before the menu starts: the launcher would run it
+//   after the next quit.
+// - Files that a save cut short by a killed program left beside the data
+//   files are removed before loading.
 // - The exit status is 0 after a normal end and 1 when the program refused to
 //   run or the user declined the first run; the launcher does not look at it.
 #include "menu/core/start_up.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "menu/core/data_files.h"
 #include "menu/core/main_loop.h"
@@ -77,9 +89,13 @@ unsigned seed_from(const Clock& clock) {
   return seconds;
 }
 
-void put_first_run_defaults(MenuState& state) {
-  for (int n = 1; n <= APP_COUNT; ++n) state.table[static_cast<std::size_t>(n)] = AppRecord();
-  state.shortcut_map = std::string(26, '0');
+// The first-run defaults for the files in mask (the missing ones).
+void put_first_run_defaults(MenuState& state, int mask) {
+  if (mask & TABLES_APPS) {
+    for (int n = 1; n <= APP_COUNT; ++n) state.table[static_cast<std::size_t>(n)] = AppRecord();
+    state.shortcut_map = std::string(26, '0');
+  }
+  if ((mask & TABLES_SETTINGS) == 0) return;
   Settings& s = state.settings;
   s.workEditor = "VZ";
   s.saverMinutes = 3;
@@ -120,7 +136,14 @@ int run_menu_program(Host& host, const std::string& command_line) {
   state.startupExtension = startup_extension_from(host.dos);
 
   // 6. Leftovers of an earlier run.
-  remove_stale_files(state);
+  const std::vector<std::string> stayed = remove_stale_files(state);
+  if (!stayed.empty()) {
+    for (const std::string& path : stayed) host.console_write("前回の引き渡しファイルを削除できません： " + path + "\r\n");
+    host.console_write("Hit Any Key.");
+    host.front.console_read_key();
+    host.console_write("\r\n");
+  }
+  remove_save_leftovers(state);
 
   // 7. The data files.
   const int loaded = load_tables(state, TABLES_BOTH);
@@ -136,9 +159,10 @@ int run_menu_program(Host& host, const std::string& command_line) {
     const std::string answer = host.front.console_read_line();
     host.screen.clear_text();
     if (answer == "N" || answer == "n") return 1;
-    put_first_run_defaults(state);
+    const int missing = state.missing_files;
+    put_first_run_defaults(state, missing);
     set_colour_scheme(state, state.settings.monochrome);
-    save_tables(state, TABLES_BOTH);
+    save_tables(state, missing);
   }
 
   // 9. The menu.

@@ -5,6 +5,7 @@
 
 #include "menu/core/data_files.h"
 #include "menu/core/menu_state.h"
+#include "menu/core/write_failure.h"
 #include "menu/launch/launch.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
@@ -104,7 +105,7 @@ void show_batch_launch_error(MenuState& state, int error, int n) {
   remove_stale_files(state);
 }
 
-void show_handover_write_error(MenuState& state, const std::string& path, bool for_command) {
+void show_handover_write_error(MenuState& state, const std::string& path, bool for_command, int error) {
   const ColourScheme& c = state.colours;
   run_error_screen(state, {
       {6, 13, c.colour_title, TITLE},
@@ -112,7 +113,7 @@ void show_handover_write_error(MenuState& state, const std::string& path, bool f
       {9, 15, c.colour_emphasis,
        for_command ? "外部コマンドの実行ができません。" : "アプリケーションの起動ができません。"},
       {11, 18, 7, path},
-      {13, 15, 7, "ディスクの空きと書き込み禁止を確認して下さい。"},
+      {13, 15, 7, write_failure_sentence(classify_write_failure(state.host.dos, path, error))},
       {16, 56, c.colour_guide, GUIDE},
   });
 }

@@ -128,9 +128,9 @@ int write_command_batch(MenuState& state, int command_number, int n) {
   // An external command loads no driver: a device list left from elsewhere
   // would make the launcher run DELDRV for nothing.
   if (file_exists(dos, device_list, EXISTS_ANY)) dos.delete_file(device_list);
-  if (dos.write_lines(batch, lines) != dos_error::none) {
+  if (const int error = dos.write_lines(batch, lines); error != dos_error::none) {
     if (file_exists(dos, batch, EXISTS_ANY)) dos.delete_file(batch);
-    show_handover_write_error(state, batch, true);
+    show_handover_write_error(state, batch, true, error);
     return LAUNCH_WRITE_FAILED;
   }
   return 0;

@@ -37,9 +37,10 @@ void show_batch_launch_error(MenuState& state, int error, int n);
 // Result of prepare_batch_launch when a hand-over file could not be written.
 inline constexpr int LAUNCH_WRITE_FAILED = 3;
 // The screen shown when a hand-over file could not be read or written (disk
-// full, read-only root, a folder in the way): names the path and waits for a
-// key. for_command: true for an external command, false for a batch launch.
-void show_handover_write_error(MenuState& state, const std::string& path, bool for_command);
+// full, read-only root, a folder in the way): names the path and the cause
+// (from error, the DOS error of the failed call) and waits for a key.
+// for_command: true for an external command, false for a batch launch.
+void show_handover_write_error(MenuState& state, const std::string& path, bool for_command, int error);
 
 std::string expand_command_macros(MenuState& state, const std::string& command, int n);
 // Writes the hand-over batch of external command number (1-10) for entry n.

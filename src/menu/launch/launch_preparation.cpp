@@ -30,21 +30,24 @@ std::string other_system_extension(const MenuState& state, const AppRecord& reco
 // Appends the lines of source to destination, each ended with CR LF, bytes
 // unchanged. 0 = appended; 1 = one of the two does not exist (nothing
 // touched); LAUNCH_WRITE_FAILED = the source could not be read or the
-// destination not written (failed_path names which).
+// destination not written (failed_path names which, failed_error the DOS
+// error).
 int append_lines_of(MenuState& state, const std::string& source, const std::string& destination,
-                    std::string& failed_path) {
+                    std::string& failed_path, int& failed_error) {
   Dos& dos = state.host.dos;
   if (!file_exists(dos, source, EXISTS_ANY) || !file_exists(dos, destination, EXISTS_ANY)) return 1;
   std::vector<std::string> lines;
   // A source that exists but cannot be read (a folder of that name, say)
   // cannot be appended either; it is reported like a failed write.
-  if (dos.read_lines(source, lines) != dos_error::none) {
+  if (const int error = dos.read_lines(source, lines); error != dos_error::none) {
     failed_path = source;
+    failed_error = error;
     return LAUNCH_WRITE_FAILED;
   }
   if (lines.empty()) return 0;
-  if (dos.append_lines(destination, lines) != dos_error::none) {
+  if (const int error = dos.append_lines(destination, lines); error != dos_error::none) {
     failed_path = destination;
+    failed_error = error;
     return LAUNCH_WRITE_FAILED;
   }
   return 0;
@@ -56,10 +59,10 @@ void delete_if_present(MenuState& state, const std::string& path) {
 
 // After a failed write: no partial hand-over file stays behind, and the user
 // is told which file could not be written.
-int handover_write_failed(MenuState& state, const std::string& path) {
+int handover_write_failed(MenuState& state, const std::string& path, int error) {
   delete_if_present(state, build_path(state, FILE_HANDOVER_BATCH));
   delete_if_present(state, build_path(state, FILE_DEVICE_LIST));
-  show_handover_write_error(state, path, false);
+  show_handover_write_error(state, path, false, error);
   return LAUNCH_WRITE_FAILED;
 }
 
@@ -132,24 +135,27 @@ int prepare_batch_launch(MenuState& state, int n) {
 
   std::vector<std::string> head{state.dosMajorVersion == 3 ? "ECHO OFF" : "@ECHO OFF"};
   if (selection != 0) head.push_back("ADDDRV " + device_list);
-  if (dos.write_lines(batch, head) != dos_error::none) return handover_write_failed(state, batch);
+  if (const int error = dos.write_lines(batch, head); error != dos_error::none) {
+    return handover_write_failed(state, batch, error);
+  }
 
   std::string failed_path;
-  const int appended =
-      append_lines_of(state, startup_file_path(state, record, STARTUP_AUTOEXEC), batch, failed_path);
+  int failed_error = dos_error::none;
+  const int appended = append_lines_of(state, startup_file_path(state, record, STARTUP_AUTOEXEC), batch,
+                                       failed_path, failed_error);
   if (appended == 1) return 1;
-  if (appended != 0) return handover_write_failed(state, failed_path);
+  if (appended != 0) return handover_write_failed(state, failed_path, failed_error);
 
   if (selection != 0) {
-    if (dos.write_lines(device_list, {}) != dos_error::none) {
-      return handover_write_failed(state, device_list);
+    if (const int error = dos.write_lines(device_list, {}); error != dos_error::none) {
+      return handover_write_failed(state, device_list, error);
     }
     for (int device = 1; device <= 16; ++device) {
       if ((selection & (1u << (device - 1))) == 0) continue;
       const int result = append_lines_of(state, build_path(state, FILE_DEVICE_FIRST + device - 1),
-                                         device_list, failed_path);
+                                         device_list, failed_path, failed_error);
       if (result == 1) return 2;
-      if (result != 0) return handover_write_failed(state, failed_path);
+      if (result != 0) return handover_write_failed(state, failed_path, failed_error);
     }
   } else {
     // A device list left from elsewhere would make the launcher run DELDRV
@@ -163,7 +169,8 @@ int prepare_batch_launch(MenuState& state, int n) {
 
 int append_text_file(MenuState& state, const std::string& source, const std::string& destination) {
   std::string failed_path;
-  return append_lines_of(state, source, destination, failed_path);
+  int failed_error = dos_error::none;
+  return append_lines_of(state, source, destination, failed_path, failed_error);
 }
 
 }  // namespace zolt

@@ -175,7 +175,11 @@ void install_signal_handlers(int in_fd, int out_fd, const termios* cooked, const
   }
   if (g_state.installed) return;
   if (pipe2(g_state.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_state.wake[0] = g_state.wake[1] = -1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  // Every signal whose default ends the program, so that none leaves the
+  // terminal in raw mode on the alternate screen. (SIGXFSZ is ignored by
+  // the host layer: a write past the size limit fails instead.)
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGPIPE}) {
     sigaction(sig, nullptr, &g_state.previous[sig]);
     if (g_state.previous[sig].sa_handler == SIG_IGN) continue;   // ignored by whoever started us: stays ignored
     handle(sig, on_end_signal, 0);

@@ -1,5 +1,7 @@
 // The terminal restored on every way out: normal end (also through exit()),
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, the crash signals (best effort), SIGTSTP
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other signal whose default ends
+// the program (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// SIGPIPE), the crash signals (best effort), SIGTSTP
 // with the full screen back on SIGCONT, and a repaint on SIGWINCH.
 //
 // Signal handlers can reach nothing but static state, so this file keeps the

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,24 +283,20 @@ TEST_F(DataFilesTest, SavedValuesLoadBackUnchanged) {
 
 // A file that cannot be written (here: larger than the process may write,
 // as on a full disk): the old file stays whole, row 25 says so until a key,
-// and the next save goes through.
+// and the next save goes through. The host layer itself ignores SIGXFSZ, so
+// the write fails instead of ending the test.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &old_);
     rlimit limit = old_;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_handler_);
-  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
 
  private:
   rlimit old_{};
-  sighandler_t old_handler_{};
 };
 
 TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
@@ -344,6 +343,128 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   EXPECT_EQ(table_file().substr(0, 2), std::string("\x03\x00", 2));
 }
 
+// What stopped a save is named: the row shows the cause and the path while
+// the program waits for the key.
+TEST(DataFilesFailure, AFailedSaveNamesItsCause) {
+  struct Case {
+    const char* name;
+    void (*prepare)(MenuWorld&);
+    rlim_t size_limit;             // 0 = none
+    std::u8string_view cause;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in the way", [](MenuWorld& w) { w.make_dir("MENU/ZOLT_APL.CFG"); }, 0, u8"同名のディレクトリ"},
+      {"a read-only file",
+       [](MenuWorld& w) {
+         w.write_file("MENU/ZOLT_APL.CFG", "old");
+         std::filesystem::permissions(w.host_path("MENU/ZOLT_APL.CFG"), std::filesystem::perms::owner_read);
+       },
+       0, u8"読み出し専用"},
+      {"no room (the file-size limit)", [](MenuWorld& w) { w.write_file("MENU/ZOLT_APL.CFG", "old"); }, 1000,
+       u8"ディスクの空き不足"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuWorld w;
+    w.make_dir("MENU");
+    w.set_command_line("C C:\\MENU");
+    c.prepare(w);
+    w.front.set_idle_limit_ms(500);
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.size_limit != 0) limit.emplace(c.size_limit);
+      EXPECT_THROW(save_tables(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
+    }
+    const std::string row = w.row_utf8(25);
+    EXPECT_NE(row.find(test::u8s(c.cause)), std::string::npos) << row;
+    EXPECT_NE(row.find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos) << row;
+  }
+}
+
+TEST(DataFilesFailure, AMissingSettingsFolderIsToldOnceForBothFiles) {
+  MenuWorld w;
+  w.set_command_line("C C:\\NOWHERE");
+  w.front.set_idle_limit_ms(500);
+  w.push_key(KEY_RETURN);                              // one key: one message
+  EXPECT_NE(save_tables(*w.state, TABLES_BOTH), 0);
+  EXPECT_EQ(w.front.keys_left(), 0u);
+  EXPECT_FALSE(w.exists("NOWHERE"));
+
+  EXPECT_THROW(save_tables(*w.state, TABLES_BOTH), HeadlessStall);
+  const std::string row = w.row_utf8(25);
+  EXPECT_NE(row.find(test::u8s(u8"ディレクトリがありません")), std::string::npos) << row;
+  EXPECT_NE(row.find("C:\\NOWHERE\\"), std::string::npos) << row;
+  EXPECT_EQ(row.find(test::u8s(u8"元のまま")), std::string::npos) << row;   // there was no file to keep
+}
+
+// A damaged file loads, and its bytes are kept as .BAK before the first save
+// replaces it; an older .BAK is replaced, and a good file never makes one.
+TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
+  std::string short_table = blank_table().substr(0, 9599);
+  short_table.replace(0, 96, record_bytes(2, "KEPT", "", "C:\\K", "K", 'K', 0));
+  const std::string five_lines = join_crlf({"MIFES", "", "", "", " 7 "});
+  write_table(short_table);
+  world.write_file("MENU/ZOLT_SYS.CFG", five_lines);
+  world.write_file("MENU/ZOLT_APL.BAK", "an older copy");
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  EXPECT_EQ(state().table[1].launch_kind, 2);
+  EXPECT_EQ(state().table[100].launch_kind, 0);        // the record cut short
+  EXPECT_EQ(state().settings.saverMinutes, 7);
+
+  world.front.set_idle_limit_ms(500);
+  world.push_key(KEY_RETURN);                          // one notice per file
+  world.push_key(KEY_RETURN);
+  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_SYS.BAK"), five_lines);
+  EXPECT_EQ(table_file().size(), 9600u);
+  EXPECT_EQ(table_file().substr(0, 96), short_table.substr(0, 96));
+
+  // Said once: the next saves go through without a notice and keep the copy.
+  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
+  EXPECT_EQ(menu_folder(), (std::set<std::string>{"ZOLT_APL.BAK", "ZOLT_APL.CFG", "ZOLT_SYS.BAK", "ZOLT_SYS.CFG"}));
+
+  MenuWorld good;
+  good.write_file("MENU/ZOLT_SYS.CFG", join_crlf(default_lines()));
+  good.write_file("MENU/ZOLT_APL.CFG", blank_table());
+  good.set_command_line("C C:\\MENU");
+  ASSERT_EQ(load_tables(*good.state, TABLES_BOTH), LOAD_DONE);
+  good.front.set_idle_limit_ms(500);
+  ASSERT_EQ(save_tables(*good.state, TABLES_BOTH), 0);
+  EXPECT_FALSE(good.exists("MENU/ZOLT_APL.BAK"));
+  EXPECT_FALSE(good.exists("MENU/ZOLT_SYS.BAK"));
+}
+
+TEST_F(DataFilesTest, ADamagedFileWhoseCopyCannotBeWrittenIsNotReplaced) {
+  const std::string short_table = blank_table().substr(0, 500);
+  write_table(short_table);
+  write_settings(default_lines());
+  world.make_dir("MENU/ZOLT_APL.BAK");                 // nothing can be written there
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  world.front.set_idle_limit_ms(500);
+  world.push_key(KEY_RETURN);
+  EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_EQ(table_file(), short_table);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+}
+
+TEST_F(DataFilesTest, LeftoversOfAKilledSaveGoAndThoseOfARunningProgramStay) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = ".ZOLT_APL.CFG.new-" + std::to_string(gone) + "-0";
+  const std::string dead_bak = ".ZOLT_SYS.BAK.new-" + std::to_string(gone) + "-3";
+  const std::string alive = ".ZOLT_SYS.CFG.new-" + std::to_string(getppid()) + "-0";
+  for (const std::string& name : {dead, dead_bak, alive, std::string(".OTHER.CFG.new-1-0"), std::string("ZOLT_APL.CFG")}) {
+    world.write_file("MENU/" + name, "x");
+  }
+  remove_save_leftovers(state());
+  EXPECT_EQ(menu_folder(), (std::set<std::string>{alive, ".OTHER.CFG.new-1-0", "ZOLT_APL.CFG"}));
+}
+
 // -- loading -----------------------------------------------------------------
 
 TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
@@ -367,11 +488,11 @@ TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
       /* 7 */ {record_bytes(6, "SIX", "", "C:\\6", "6", 'q', 0xFFFF), 2, "C:\\6", "6", 'Q', 1},
       /* 8 */ {record_bytes(7, "SEVEN", "", "C:\\7", "7", 'Z', 0), 3, "", "", ' ', 0},
       /* 9 */ {record_bytes(2, "ZED", "", "C:\\Z", "Z", 'Z', 0), 2, "C:\\Z", "Z", 'Z', 0},     // 8 took no letter
-      /* 10 */ {record_bytes(9, "NINE", "", "C:\\9", "9", ' ', 1), 1, "C:\\9", "9", ' ', 0},
+      /* 10 */ {record_bytes(9, "NINE", "", "C:\\9", "9", ' ', 1), 9, "C:\\9", "9", ' ', 0},      // kind kept
       /* 11 */ {record_bytes(-1, "MINUS", "", "C:\\M", "M", 'M', 1), 3, "", "", ' ', 0},
       /* 12 */ {record_bytes(1, "KANA", "", "c:\\ヂ", "ヂ", ' ', 0), 1, "C:\\ヂ", "ヂ", ' ', 0},
       /* 13 */ {record_bytes(2, "LEAD", "", "C:\\L", "L", '\x8b', 0), 2, "C:\\L", "L", ' ', 0},
-      /* 14 */ {record_bytes(13, "THIRTEEN", "", "C:\\D", "D", 'A', 0), 5, "C:\\D", "D", ' ', 0},  // A was marked before
+      /* 14 */ {record_bytes(13, "THIRTEEN", "", "C:\\D", "D", 'A', 0), 13, "C:\\D", "D", ' ', 0},  // A was marked before
   };
   std::string table;
   for (const Case& c : cases) table += c.input;
@@ -397,6 +518,13 @@ TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
   }
   EXPECT_EQ(std::memcmp(&state().table[1], &BLANK_RECORD[0], 96), 0);
   EXPECT_EQ(state().shortcut_map, "10000000001000001000000001");
+
+  // Saved again, the ZOL launches of kinds 9 and 13 keep their kind.
+  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
+  const std::string saved = table_file();
+  EXPECT_EQ(saved.substr(9 * 96, 2), std::string("\x09\x00", 2));
+  EXPECT_EQ(saved.substr(13 * 96, 2), std::string("\x0d\x00", 2));
+  EXPECT_EQ(saved.substr(13 * 96 + 2, 91), cases[13].input.substr(2, 91));   // name to extension
 }
 
 TEST_F(DataFilesTest, SettingsLoadToDefinedValues) {
@@ -486,10 +614,12 @@ TEST_F(DataFilesTest, ShortAndLongTableFilesLoadAsFarAsTheyGo) {
 }
 
 TEST_F(DataFilesTest, MissingFilesAndDrivesThatAreNotReadyReportOne) {
-  // No settings file: the table is not read either.
+  // No settings file: the table is read all the same, and the missing file
+  // is named.
   write_table(record_bytes(2, "ONE", "", "C:\\1", "1", ' ', 0) + std::string(96 * 99, '\0'));
   EXPECT_EQ(load_tables(state(), TABLES_BOTH), LOAD_MISSING);
-  EXPECT_EQ(state().table[1].launch_kind, 0);
+  EXPECT_EQ(state().table[1].launch_kind, 2);
+  EXPECT_EQ(state().missing_files, TABLES_SETTINGS);
 
   // Settings without a table: the settings are read, then 1.
   std::vector<std::string> lines = default_lines();
@@ -498,11 +628,13 @@ TEST_F(DataFilesTest, MissingFilesAndDrivesThatAreNotReadyReportOne) {
   std::filesystem::remove(world.host_path("MENU/ZOLT_APL.CFG"));
   EXPECT_EQ(load_tables(state(), TABLES_BOTH), LOAD_MISSING);
   EXPECT_EQ(state().settings.workEditor, "MIFES");
+  EXPECT_EQ(state().missing_files, TABLES_APPS);
 
   // The settings directory on a floppy drive without a medium.
   MenuWorld w({.floppy = true, .floppy_inserted = false});
   w.set_command_line("C A:\\");
   EXPECT_EQ(load_tables(*w.state, TABLES_BOTH), LOAD_MISSING);
+  EXPECT_EQ(w.state->missing_files, TABLES_BOTH);
 }
 
 TEST_F(DataFilesTest, AFileThatExistsButCannotBeReadIsReportedAsSuch) {

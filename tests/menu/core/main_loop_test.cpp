@@ -353,6 +353,30 @@ TEST_F(MainLoop, TimedLaunchOfAnEntryThatWasEmptiedSwitchesItselfOff) {
   EXPECT_EQ(cell_pixel(1, 4, 60), 14);
 }
 
+// ZOL's own message stays on the console until a key when it fails; a ZOL
+// that returns 0 goes straight back to the menu.
+TEST_F(MainLoop, AFailedZolKeepsItsMessageUntilAKey) {
+  for (const int status : {4, 0}) {
+    SCOPED_TRACE(status);
+    TearDown();
+    SetUp();
+    processes().status = status;
+    key(KEY_F(3));
+    if (status != 0) key_after(1000, " ");             // taken by the console wait
+    key_after(30'000, KEY_ESC);
+    key(KEY_RETURN);
+    main_key_loop(state());
+    EXPECT_EQ(command_lines(), std::vector<std::string>{"ZOL C:\\>Nul"});
+    const bool told = front().console.find("Hit Any Key.") != std::string::npos;
+    EXPECT_EQ(told, status != 0) << front().console;
+    if (status != 0) {
+      EXPECT_NE(front().console.find(" 4 "), std::string::npos) << front().console;
+    }
+    EXPECT_EQ(front().keys_left(), 0u);
+    expect_screen_follows_state();
+  }
+}
+
 TEST_F(MainLoop, TimedZolLaunchThatReturnsStaysArmedAndFiresOnceInItsMinute) {
   clock().set(at(12, 29, 50));
   set_entry(15, 1, "ZOL APP", ' ', "C:\\ZAPP", "ZAP");

@@ -107,6 +107,8 @@ TEST_F(MainScreen, PageTenShowsEntries91To100WithTheirTagsAndItsHeaderDigit) {
   set_entry(91, 2, "バッチの名前", 'K', "C:\\B", "BAT");
   set_entry(95, 5, "OTHER SYSTEM", 'S', "C:\\O", "OTH");
   set_entry(97, 3, "ダミー・タイトル", ' ');
+  set_entry(98, 9, "KIND NINE", ' ', "C:\\N", "NIN");       // a ZOL launch of kind 9
+  set_entry(99, 13, "KIND THIRTEEN", ' ', "C:\\T", "THI");  // kind 13: its other system
   set_entry(100, 1, "ZOL HUNDRED", 'Z', "C:\\Z", "ZZZ");
   state().table[97].extension[0] = 'X';   // a dummy title shows its fields as stored
   draw_menu_list(state(), 1);
@@ -126,6 +128,8 @@ TEST_F(MainScreen, PageTenShowsEntries91To100WithTheirTagsAndItsHeaderDigit) {
       {8, 92, "２", "", "", "", ""},                      // empty: only the row digit
       {14, 95, "５", "OTHER SYSTEM", "OTH", "SYS", "S"},
       {18, 97, "７", "ダミー・タイトル", "X  ", "   ", " "},
+      {20, 98, "８", "KIND NINE", "NIN", "ZOL", " "},
+      {22, 99, "９", "KIND THIRTEEN", "THI", "SYS", " "},
       {24, 100, "０", "ZOL HUNDRED", "ZZZ", "ZOL", "Z"},
   };
   for (const auto& r : rows) {

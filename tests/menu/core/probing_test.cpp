@@ -155,5 +155,30 @@ TEST_F(Probing, FileExistsInEachMode) {
   }
 }
 
+// A data file that cannot be seen is not missing: only "no such file" (or a
+// drive that is not ready, or a folder that is not there) is.
+TEST_F(Probing, DataFilePresenceTellsCannotLookFromMissing) {
+  drives.make_folder("OUTSIDE");
+  drives.write("OUTSIDE/SECRET.CFG", "x");
+  std::filesystem::create_symlink(drives.host("C/NOWHERE.CFG"), drives.host("C/DANGLING.CFG"));
+  std::filesystem::create_symlink(drives.host("OUTSIDE/SECRET.CFG"), drives.host("C/OUT.CFG"));
+  std::filesystem::create_symlink(drives.host("C/PLAIN.TXT"), drives.host("C/INSIDE.CFG"));
+  Dos& dos = drives.dos(drives.folder('C'));
+  const std::pair<std::string, Presence> cases[] = {
+      {"C:\\PLAIN.TXT", Presence::present},
+      {"c:\\plain.txt", Presence::present},
+      {"C:\\INSIDE.CFG", Presence::present},          // a link within the drive
+      {"C:\\NONE.CFG", Presence::missing},
+      {"C:\\NOFOLDER\\ZOLT_SYS.CFG", Presence::missing},
+      {"A:\\ZOLT_SYS.CFG", Presence::missing},        // no medium
+      {"C:\\DANGLING.CFG", Presence::unreadable},     // a link that leads nowhere
+      {"C:\\OUT.CFG", Presence::unreadable},          // a link out of the drive
+      {"C:\\DOS", Presence::present},
+  };
+  for (const auto& [path, presence] : cases) {
+    EXPECT_EQ(data_file_presence(dos, path), presence) << path;
+  }
+}
+
 }  // namespace
 }  // namespace zolt

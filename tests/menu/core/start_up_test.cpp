@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,23 +105,25 @@ TEST_F(StartUpTest, AnyOtherAnswerCreatesBothFilesWithTheDefaults) {
   }
 }
 
-TEST_F(StartUpTest, SettingsWithoutTableKeepTheValuesThatAreNotReset) {
+TEST_F(StartUpTest, OnlyTheMissingFileIsCreatedTheOtherIsKept) {
+  // Settings without a table: every setting stays as read.
   world.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
   world.push_line("");
   quit_keys();
   EXPECT_EQ(run(), 0);
-  std::vector<std::string> expected = settings_lines();
-  expected[0] = "VZ";              // the defaults of a first run
-  expected[4] = " 3 ";
-  expected[6] = "$$E1 $$A";
-  expected[7] = "$$E1 $$C";
-  expected[16] = "00:0011";
-  expected[33] = " 0 ";
-  expected[34] = "ODE5S ODE5O";
-  expected[35] = " 8 ";
-  expected[36] = " 0 ";
-  EXPECT_EQ(settings_file(), join_crlf(expected));   // VI, FD, SYS, ECHO 3 and MOUSE stay
+  EXPECT_EQ(settings_file(), join_crlf(settings_lines()));
   EXPECT_EQ(table_file(), blank_table());
+
+  // A table without settings: the 100 entries stay.
+  MenuWorld w;
+  std::string table = blank_table();
+  table.replace(0, 96, std::string("\x03\x00", 2) + sjis::pad("TITLE", 32) + std::string(60, ' ') + std::string(2, '\0'));
+  w.write_file("MENU/ZOLT_APL.CFG", table);
+  w.push_line("");
+  quit_keys(w);
+  EXPECT_EQ(run_menu_program(*w.host, "C C:\\MENU"), 0);
+  EXPECT_EQ(w.read_file("MENU/ZOLT_APL.CFG"), table);
+  EXPECT_EQ(w.read_file("MENU/ZOLT_SYS.CFG").substr(0, 4), "VZ\r\n");
 }
 
 TEST_F(StartUpTest, QuittingWithoutChangeRewritesBothFiles) {
@@ -193,6 +197,62 @@ TEST_F(StartUpTest, StaleHandOverFilesAreRemovedWithTheExtensionOfZolext) {
     EXPECT_EQ(run_menu_program(*w.host, "C C:\\MENU"), 0);
     for (const auto& name : c.removed) EXPECT_FALSE(w.exists(name)) << name;
     for (const auto& name : c.kept) EXPECT_TRUE(w.exists(name)) << name;
+  }
+}
+
+TEST_F(StartUpTest, AStaleHandOverFileThatCannotBeDeletedIsNamedBeforeTheMenu) {
+  world.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
+  world.write_file("MENU/ZOLT_APL.CFG", blank_table());
+  world.write_file("ZOLT_BAT.BAT", "OLD LAUNCH\r\n");
+  std::filesystem::permissions(world.host_path("ZOLT_BAT.BAT"), std::filesystem::perms::owner_read);
+  world.push_key(" ");                                 // read on the console
+  quit_keys();
+  EXPECT_EQ(run(), 0);
+  EXPECT_NE(world.front.console.find("C:\\ZOLT_BAT.BAT"), std::string::npos) << world.front.console;
+  EXPECT_NE(world.front.console.find("削除できません"), std::string::npos);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+}
+
+// A settings folder that does not exist: the first-run save says so once for
+// both files, and never that an original file was kept.
+TEST_F(StartUpTest, AMissingSettingsFolderIsToldOnceAtTheFirstRun) {
+  world.push_line("");
+  world.push_key(KEY_RETURN);                          // the one message of the first-run save
+  world.front.set_idle_limit_ms(1000);
+  EXPECT_THROW(run_menu_program(*world.host, "C C:\\NOWHERE"), HeadlessStall);
+  EXPECT_EQ(world.front.keys_left(), 0u);
+  // It stopped in the menu, which waits for keys, not at a second message.
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += world.row_utf8(row) + "\n";
+  EXPECT_NE(screen.find("<<Version 3.06>>"), std::string::npos) << screen;
+  EXPECT_FALSE(world.exists("NOWHERE"));
+}
+
+// A data file that is a link leading nowhere or out of the drive exists: the
+// program ends without writing, and the link is left as it is.
+TEST_F(StartUpTest, ALinkThatLeadsNowhereOrOutsideIsNeverWrittenOver) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "outside" : "nowhere");
+    MenuWorld w;
+    w.write_file("MENU/ZOLT_SYS.CFG", join_crlf(settings_lines()));
+    const std::string target = outside ? w.temp.path() + "/outside.cfg" : w.host_path("MENU/GONE.CFG");
+    if (outside) {
+      std::ofstream(target) << "outside";
+    }
+    std::filesystem::create_symlink(target, w.host_path("MENU/ZOLT_APL.CFG"));
+    w.push_line("");
+    quit_keys(w);
+    EXPECT_NE(run_menu_program(*w.host, "C C:\\MENU"), 0);
+    EXPECT_NE(w.front.console.find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos) << w.front.console;
+    EXPECT_EQ(w.front.console.find("作成してもいいですか"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(w.host_path("MENU/ZOLT_APL.CFG")));
+    EXPECT_EQ(std::filesystem::exists(target), outside);
+    if (outside) {
+      std::ifstream in(target);
+      std::string text;
+      in >> text;
+      EXPECT_EQ(text, "outside");
+    }
   }
 }
 

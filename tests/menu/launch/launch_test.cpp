@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "platform/sjis.h"
 
 #include "menu/core/data_files.h"
 #include "menu/core/menu_state.h"
@@ -368,35 +371,57 @@ TEST_F(LaunchTest, FailedHandOverWritesAreShownAndLeaveNoPartialFile) {
     const char* what;
     std::function<void(LaunchTest&)> block;
     std::string shown_path;
+    std::string cause;               // row 13
+    rlim_t size_limit = 0;           // 0 = none
+    std::string put_in_the_way;      // a file the test made, which may stay
   };
   const std::vector<Case> cases = {
       {"batch is a folder", [](LaunchTest& t) { fs::create_directory(t.root_ + "/ZOLT_BAT.BAT"); },
-       "C:\\ZOLT_BAT.BAT"},
-      {"disk full while writing the batch",
-       [](LaunchTest& t) { fs::create_symlink("/dev/full", t.root_ + "/ZOLT_BAT.BAT"); }, "C:\\ZOLT_BAT.BAT"},
+       "C:\\ZOLT_BAT.BAT", "同じ名前のディレクトリがあります。", 0, ""},
+      {"a link out of the drive in place of the batch",
+       [](LaunchTest& t) { fs::create_symlink("/dev/full", t.root_ + "/ZOLT_BAT.BAT"); }, "C:\\ZOLT_BAT.BAT",
+       "ファイルの読み書きが拒否されました。", 0, ""},
       {"device list is a folder", [](LaunchTest& t) { fs::create_directory(t.root_ + "/ZOLT_DEV.CFG"); },
-       "C:\\ZOLT_DEV.CFG"},
-      {"disk full while writing the device list",
-       [](LaunchTest& t) { fs::create_symlink("/dev/full", t.root_ + "/ZOLT_DEV.CFG"); }, "C:\\ZOLT_DEV.CFG"},
+       "C:\\ZOLT_DEV.CFG", "同じ名前のディレクトリがあります。", 0, ""},
+      {"a read-only device list",
+       [](LaunchTest& t) {
+         t.put("ZOLT_DEV.CFG", "");
+         fs::permissions(t.root_ + "/ZOLT_DEV.CFG", fs::perms::owner_read);
+       },
+       "C:\\ZOLT_DEV.CFG", "ファイルが読み出し専用になっています。", 0, "ZOLT_DEV.CFG"},
       {"AUTOEXEC is a folder",
        [](LaunchTest& t) {
          fs::remove(t.root_ + "/GAME/AUTOEXEC.GAM");
          fs::create_directory(t.root_ + "/GAME/AUTOEXEC.GAM");
        },
-       "C:\\GAME\\AUTOEXEC.GAM"},
+       "C:\\GAME\\AUTOEXEC.GAM", "同じ名前のディレクトリがあります。", 0, ""},
+      {"the batch past the file-size limit (as on a full disk)",
+       [](LaunchTest& t) { t.put("GAME/AUTOEXEC.GAM", std::string(5000, 'G') + "\r\n"); }, "C:\\ZOLT_BAT.BAT",
+       "ディスクの空きが足りません。", 2000, ""},
   };
   for (const Case& c : cases) {
     set_record(1, 2, "C:\\GAME", "GAM", selection);
     c.block(*this);
     key_after_a_while();
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    if (c.size_limit != 0) {
+      rlimit limit = old_limit;
+      limit.rlim_cur = c.size_limit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     EXPECT_EQ(prepare_batch_launch(state_, 1), LAUNCH_WRITE_FAILED) << c.what;
+    setrlimit(RLIMIT_FSIZE, &old_limit);
     ASSERT_TRUE(front_.last) << c.what;
     EXPECT_NE(front_.last->row_text(11).find(c.shown_path), std::string::npos)
         << c.what << ": " << front_.last->row_text(11);
+    EXPECT_NE(front_.last->row_text(13).find(c.cause), std::string::npos)
+        << c.what << ": " << sjis::to_utf8(front_.last->row_text(13));
     EXPECT_EQ(front_.inner.keys_left(), 0u) << c.what;
     EXPECT_EQ(state_.table[1].device_selection, selection) << c.what;
     // No hand-over file is left; only what the test put in the way may remain.
     for (const char* name : {"ZOLT_BAT.BAT", "ZOLT_DEV.CFG"}) {
+      if (name == c.put_in_the_way) continue;
       EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(root_ + "/" + name))) << c.what << ": " << name;
     }
     // The error screen of the main key loop only cleans up after this result.
@@ -404,11 +429,12 @@ TEST_F(LaunchTest, FailedHandOverWritesAreShownAndLeaveNoPartialFile) {
     show_batch_launch_error(state_, LAUNCH_WRITE_FAILED, 1);
     EXPECT_EQ(tones().size(), tones_before) << c.what;
     std::error_code ignored;
-    for (const char* name : {"ZOLT_BAT.BAT", "ZOLT_DEV.CFG"}) fs::remove(root_ + "/" + name, ignored);
-    if (fs::is_directory(root_ + "/GAME/AUTOEXEC.GAM")) {
-      fs::remove(root_ + "/GAME/AUTOEXEC.GAM");
-      put("GAME/AUTOEXEC.GAM", "GAME\r\n");
+    for (const char* name : {"ZOLT_BAT.BAT", "ZOLT_DEV.CFG"}) {
+      fs::permissions(root_ + "/" + name, fs::perms::owner_write, fs::perm_options::add, ignored);
+      fs::remove(root_ + "/" + name, ignored);
     }
+    fs::remove(root_ + "/GAME/AUTOEXEC.GAM");
+    put("GAME/AUTOEXEC.GAM", "GAME\r\n");
   }
   // The menu is still usable: the next launch works.
   ASSERT_EQ(prepare_batch_launch(state_, 1), 0);
