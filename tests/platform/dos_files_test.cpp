@@ -1,6 +1,7 @@
 // DOS files: text lines, whole files, atomic replacement, records, and the
 // operations on names and folders.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -149,14 +150,27 @@ TEST_F(DosFiles, StagedReplacementsComeIntoPlaceOnlyWhenCommitted) {
             2);
 }
 
+// Root writes into read-only folders, so the replacement is tried by an
+// unprivileged user in a child process when the tests run as root.
 TEST_F(DosFiles, ReplaceFileInAReadOnlyFolderLeavesTheOldFile) {
   drives.write("C/MENU/ZOLT_SYS.CFG", "old and whole\r\n");
-  Dos& d = dos();
-  chmod(drives.host("C/MENU").c_str(), 0555);
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  EXPECT_NE(d.replace_file("C:\\MENU\\ZOLT_SYS.CFG", "new"), 0);
+  ::chmod(drives.root().c_str(), 0755);
+  ::chmod(drives.folder('C').c_str(), 0755);
+  ::chmod(drives.host("C/MENU").c_str(), 0555);
+  const DriveMap map = drives.drive_map();
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0) {
+          const passwd* nobody = ::getpwnam("nobody");
+          if (nobody == nullptr || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+        }
+        if (::chdir(drives.folder('C').c_str()) != 0) ::_exit(11);
+        Dos d(map);
+        ::_exit(d.replace_file("C:\\MENU\\ZOLT_SYS.CFG", "new") != 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
   EXPECT_EQ(drives.read("C/MENU/ZOLT_SYS.CFG"), "old and whole\r\n");
-  chmod(drives.host("C/MENU").c_str(), 0755);
+  ::chmod(drives.host("C/MENU").c_str(), 0755);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives.host("C/MENU")),
                           std::filesystem::directory_iterator()),
             1);

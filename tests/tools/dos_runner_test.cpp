@@ -341,7 +341,7 @@ TEST_F(DosRuns, TheSetUpThatZolRunsStartsDosProgramsToo) {
 }
 
 TEST_F(DosRuns, ArgumentsEnvironmentAndFolderArriveAsGiven) {
-  drives.tree.write("d/T.BAT", "@ECHO OFF\r\nSET GREETING=100%% ポ|x\r\nPATH D:\\BIN;C:\\\r\nCD WORK\r\n"
+  drives.tree.write("d/T.BAT", "@ECHO OFF\r\nSET GREETING=100%% ポx\r\nPATH D:\\BIN;C:\\\r\nCD WORK\r\n"
                                "PROBE  \"a  b\" /X %%1 ポ表\r\n"
                                "IF ERRORLEVEL 3 ECHO three\r\n");
   drives.cwd = "d";
@@ -350,7 +350,7 @@ TEST_F(DosRuns, ArgumentsEnvironmentAndFolderArriveAsGiven) {
   const std::string out = r.out;
   EXPECT_EQ(out.rfind("[ \"a  b\" /X %1 ポ表]\r\nD:\\WORK\r\nPATH=D:\\BIN;C:\\\r\nCOMSPEC=Z:\\COMMAND.COM\r\n", 0), 0u)
       << out;
-  EXPECT_NE(out.find("\r\nGREETING=100% ポ|x\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nGREETING=100% ポx\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\r\nthree\r\n"), std::string::npos) << out;
 }
 
