@@ -5,6 +5,12 @@
 // A definition file that cannot be deleted (write-protected disk) is named on
 // row 25; its slot is dropped all the same (name empty, bit clear), so no
 // launch loads it and the screen tries again the next time it is left.
+//
+// SHIFT+D: the D key counts as pressed with SHIFT by the rule the main menu
+// uses for letters: SHIFT reported with the key, or a letter whose case CAPS
+// LOCK does not explain ("D" with CAPS off, "d" with CAPS on). On the PC-98
+// that is the same as SHIFT held; a terminal sends SHIFT+D as a plain "D"
+// without any SHIFT state, and the key would do nothing there.
 #include "menu/settings/device_definitions.h"
 
 #include "menu/core/data_files.h"
@@ -27,6 +33,12 @@ constexpr int LEFT = 15, TOP = 3, RIGHT = 65, BOTTOM = 22;
 constexpr int NAME_WIDTH = 26;
 // The character that the D key gives in kana mode.
 const std::string KANA_SHI = "ｼ";
+
+bool typed_with_shift(const MenuState& state, const std::string& typed) {
+  if (shift_held(state) == 1) return true;
+  const bool caps = caps_locked(state);
+  return (typed == "D" && !caps) || (typed == "d" && caps);
+}
 
 std::string definition_file(MenuState& state, int slot) { return build_path(state, FILE_DEVICE_FIRST + slot - 1); }
 
@@ -111,11 +123,12 @@ int edit_device_definitions(MenuState& state, int n) {
 
   for (;;) {
     draw_slots(state, names, cursor);
-    std::string k = wait_key(state);
+    const std::string typed = wait_key(state);
+    std::string k = typed;
     if (k.size() == 1 && k[0] >= 'a' && k[0] <= 'z') k[0] = static_cast<char>(k[0] - 'a' + 'A');
     const std::size_t i = static_cast<std::size_t>(cursor - 1);
     if (k == "D" || k == KANA_SHI) {
-      if (shift_held(state) == 1) {
+      if (typed_with_shift(state, typed)) {
         flags[i] = '0';
         names[i].clear();
         delete_if_present(state, definition_file(state, cursor));

@@ -15,6 +15,7 @@ namespace zolt::testing_main_menu {
 namespace {
 
 constexpr std::uint8_t SHIFT = key_state::shift;
+constexpr std::uint8_t CAPS = key_state::caps;
 
 class Devices : public MainMenuTest {
  protected:
@@ -127,7 +128,9 @@ TEST_F(Devices, ShiftDDeletesADefinitionAtOnce) {
       {"SHIFT+D", "D", SHIFT, true},
       {"SHIFT+d", "d", SHIFT, true},
       {"SHIFT with the kana ｼ", "ｼ", SHIFT, true},
-      {"D without SHIFT", "D", 0, false},
+      {"D as a terminal sends SHIFT+D, without the SHIFT state", "D", 0, true},
+      {"d without SHIFT", "d", 0, false},
+      {"D of CAPS LOCK without SHIFT", "D", CAPS, false},
       {"ｼ without SHIFT", "ｼ", 0, false},
   };
   for (const auto& c : cases) {
