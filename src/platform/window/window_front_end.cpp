@@ -1,0 +1,456 @@
+// Choices made here:
+// - The window opens at the first present; the picture is shown in whole
+//   multiples of its size (the largest that fits the window), nearest
+//   neighbour only, centred on black. With ZOLT_ASPECT=4:3 the 400 lines are
+//   shown as 480 (each multiple of 640 x 480). F11 toggles full screen, F12
+//   writes a snapshot (to ZOLT_SNAPSHOT when set, else zolt-snapshot.png in
+//   the home folder).
+// - ZOLT_SNAPSHOT: every picture that the program waits for a key on is
+//   written there, so the file holds what the window shows.
+// - Closing the window is Ctrl+C: the window is closed and the program ends
+//   by SIGINT, as it does when Ctrl+C is typed in the terminal (SDL's own
+//   signal handlers are switched off, so Ctrl+C there ends it too). The
+//   terminal's modes are never changed, so it is as it was.
+// - A text cursor blinks: 500 ms shown, 500 ms not.
+// - Console text: to the terminal that started the program when there is
+//   one (the terminal front end's console routines), else into a console
+//   area in the window, which also reads console lines and keys.
+// - Around an outside command the window shows that the console is in use;
+//   keys typed into the window meanwhile are dropped, and the next present
+//   composes the whole picture afresh.
+// - Tones: square waves queued to SDL audio, so the loop never waits for a
+//   sound; the device is opened at the first tone. The key click (900 Hz)
+//   is silent unless ZOLT_CLICK=1, as in the terminal.
+#include "platform/window/window_front_end.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/sjis.h"
+#include "platform/window/compose.h"
+#include "platform/window/console_area.h"
+#include "platform/window/fonts.h"
+#include "platform/window/snapshot.h"
+#include "platform/window/tones.h"
+#include "platform/window/window_keys.h"
+#include "platform/terminal/terminal.h"
+
+namespace zolt::window {
+namespace {
+
+constexpr int KEY_CLICK_HZ = 900;
+constexpr int BLINK_MS = 500;
+constexpr int SCREEN_MARGIN = 64;   // left free around the window at start
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  WindowFrontEnd(Clock& clock, WindowOptions options, std::function<std::unique_ptr<FrontEnd>()> fallback)
+      : clock_(clock), options_(std::move(options)), make_fallback_(std::move(fallback)) {
+    has_terminal_ = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  }
+
+  ~WindowFrontEnd() override { close(); }
+
+  void present(const Screen& screen) override {
+    if (!ensure_open()) return fallback_->present(screen);
+    if (console_shown_ && !in_command_) {
+      console_shown_ = false;
+      composer_.invalidate();
+    }
+    if (console_shown_) return;
+    last_screen_ = &screen;
+    show(screen);
+  }
+
+  bool wait_input(int timeout_ms) override {
+    if (fallback_) return fallback_->wait_input(timeout_ms);
+    if (!open_) return false;
+    write_snapshot_if_new();
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+      pump();
+      if (!keys_.empty()) return true;
+      int left = timeout_ms - elapsed_ms(start);
+      if (left <= 0) return false;
+      if (blinking()) left = std::min(left, ms_to_next_blink());
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, std::max(left, 1)) == 1) handle(event);
+      translator_.end_of_events(keys_);
+      if (!keys_.empty()) return true;
+      if (blinking() && last_screen_ && !console_shown_ && blink_phase() != shown_phase_) {
+        show(*last_screen_);
+        return false;   // the caller presents and waits again
+      }
+    }
+  }
+
+  std::optional<KeyEvent> take_key() override {
+    if (fallback_) return fallback_->take_key();
+    if (open_) pump();
+    if (keys_.empty()) return std::nullopt;
+    KeyEvent key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void tone(int frequency_hz, int units) override {
+    if (fallback_) return fallback_->tone(frequency_hz, units);
+    if (frequency_hz == KEY_CLICK_HZ && !options_.click) return;
+    if (!open_audio()) return;
+    const auto samples = square_wave(frequency_hz, units * TONE_UNIT_MS);
+    SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  void leave_full_screen() override {
+    if (fallback_) return fallback_->leave_full_screen();
+    if (!open_) return;
+    in_command_ = true;
+    console_.set_notice(has_terminal_ ? "外部プログラムを実行中です（コンソールは起動した端末にあります）"
+                                      : "外部プログラムを実行中です");
+    show_console();
+  }
+
+  void enter_full_screen() override {
+    if (fallback_) return fallback_->enter_full_screen();
+    if (!open_ || !in_command_) return;
+    in_command_ = false;
+    console_.set_notice("");
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    keys_.clear();
+    console_shown_ = false;
+    composer_.invalidate();
+  }
+
+  void console_write(std::string_view sjis) override {
+    if (fallback_) return fallback_->console_write(sjis);
+    if (has_terminal_) return terminal_console().console_write(sjis);
+    if (!ensure_open()) return fallback_->console_write(sjis);
+    console_.write(sjis);
+    show_console();
+  }
+
+  std::string console_read_line() override {
+    if (fallback_) return fallback_->console_read_line();
+    if (has_terminal_) return terminal_console().console_read_line();
+    if (!ensure_open()) return fallback_->console_read_line();
+    std::string line;
+    show_console();
+    for (;;) {
+      const KeyEvent key = read_console_key();
+      if (key.code == "\r" || closed_input_) break;
+      if (key.code == "\x08") {
+        if (!line.empty()) {
+          std::size_t last = 0;
+          for (std::size_t k = 0; k < line.size(); k += sjis::char_length(line, k))
+            last = k;
+          line.erase(last);
+          console_.write("\x08");
+        }
+      } else if (!key.code.empty() && static_cast<unsigned char>(key.code[0]) >= 0x20) {
+        line += key.code;
+        console_.write(key.code);
+      }
+      show_console();
+    }
+    console_.write("\r\n");
+    show_console();
+    return line;
+  }
+
+  KeyEvent console_read_key() override {
+    if (fallback_) return fallback_->console_read_key();
+    if (has_terminal_) return terminal_console().console_read_key();
+    if (!ensure_open()) return fallback_->console_read_key();
+    show_console();
+    return read_console_key();
+  }
+
+ private:
+  static int elapsed_ms(Uint64 since) { return static_cast<int>(SDL_GetTicks64() - since); }
+
+  FrontEnd& terminal_console() {
+    if (!terminal_) terminal_ = make_terminal_front_end(clock_);
+    return *terminal_;
+  }
+
+  // Opens the window the first time; on failure the fallback takes over.
+  bool ensure_open() {
+    if (open_) return true;
+    if (fallback_) return false;
+    std::string error;
+    if (!open(error)) {
+      std::fprintf(stderr, "ZOLT_DISPLAY=window: %s; using the terminal\n", error.c_str());
+      close();
+      fallback_ = make_fallback_();
+      return false;
+    }
+    return true;
+  }
+
+  bool open(std::string& error) {
+    fonts_ = Fonts::open(find_font_files(), error);
+    if (!fonts_) return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no window (") + SDL_GetError() + ")";
+      return false;
+    }
+    video_ = true;
+    const int lines = options_.aspect_4_3 ? 480 : GRAPHIC_HEIGHT;
+    int scale = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = std::max(1, std::min((usable.w - SCREEN_MARGIN) / GRAPHIC_WIDTH, (usable.h - SCREEN_MARGIN) / lines));
+    }
+    window_ = SDL_CreateWindow("ZOLT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GRAPHIC_WIDTH * scale,
+                               lines * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("no window (") + SDL_GetError() + ")";
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, GRAPHIC_WIDTH / 2, lines / 2);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = std::string("no renderer (") + SDL_GetError() + ")";
+      return false;
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, GRAPHIC_WIDTH,
+                                 GRAPHIC_HEIGHT);
+    if (!texture_) {
+      error = std::string("no texture (") + SDL_GetError() + ")";
+      return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_StartTextInput();
+    open_ = true;
+    return true;
+  }
+
+  void close() {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (audio_system_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    audio_system_ = video_ = false;
+    if (open_) SDL_Quit();
+    open_ = false;
+  }
+
+  bool open_audio() {
+    if (audio_) return true;
+    if (audio_failed_) return false;
+    if (!audio_system_) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio_failed_ = true;
+        return false;
+      }
+      audio_system_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio_ == 0) audio_failed_ = true;
+    return audio_ != 0;
+  }
+
+  bool blinking() const { return last_screen_ && last_screen_->cursor_shown() && !console_shown_; }
+  bool blink_phase() const {
+    return (SDL_GetTicks64() / BLINK_MS) % 2 == 0;
+  }
+  int ms_to_next_blink() const {
+    return static_cast<int>(BLINK_MS - SDL_GetTicks64() % BLINK_MS);
+  }
+
+  // Composes what changed and shows it.
+  void show(const Screen& screen) {
+    shown_phase_ = blink_phase();
+    const auto changed = composer_.update(screen, *fonts_, shown_phase_);
+    if (changed.empty() && !needs_render_) return;
+    const auto& rgb = composer_.picture().rgb;
+    for (const DotRect& r : changed) {
+      const SDL_Rect area{r.x, r.y, r.w, r.h};
+      SDL_UpdateTexture(texture_, &area, rgb.data() + (static_cast<std::size_t>(r.y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x)) * 3,
+                        GRAPHIC_WIDTH * 3);
+    }
+    render();
+    ++frames_;
+  }
+
+  void show_console() {
+    console_shown_ = true;
+    console_.draw(console_screen_);
+    composer_.update(console_screen_, *fonts_, true);
+    SDL_UpdateTexture(texture_, nullptr, composer_.picture().rgb.data(), GRAPHIC_WIDTH * 3);
+    composer_.invalidate();
+    render();
+  }
+
+  // The texture into the window, scaled.
+  void render() {
+    needs_render_ = false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const int lines = options_.aspect_4_3 ? 480 : GRAPHIC_HEIGHT;
+    SDL_Rect target{0, 0, GRAPHIC_WIDTH, lines};
+    const int scale = std::min(w / GRAPHIC_WIDTH, h / lines);
+    if (scale >= 1) {
+      target.w = GRAPHIC_WIDTH * scale;
+      target.h = lines * scale;
+    } else {
+      // Smaller than the picture: shrunk to fit, still dot for dot.
+      const double f = std::min(static_cast<double>(w) / GRAPHIC_WIDTH, static_cast<double>(h) / lines);
+      target.w = std::max(1, static_cast<int>(GRAPHIC_WIDTH * f));
+      target.h = std::max(1, static_cast<int>(lines * f));
+    }
+    target.x = (w - target.w) / 2;
+    target.y = (h - target.h) / 2;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void write_snapshot_if_new() {
+    if (options_.snapshot_path.empty() || console_shown_ || frames_ == snapshot_frames_) return;
+    snapshot_frames_ = frames_;
+    write_png(options_.snapshot_path, composer_.picture());
+  }
+
+  void snapshot_key() {
+    std::string path = options_.snapshot_path;
+    if (path.empty()) {
+      const char* home = std::getenv("HOME");
+      path = std::string(home && *home ? home : ".") + "/zolt-snapshot.png";
+    }
+    write_png(path, composer_.picture());
+  }
+
+  void pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) handle(event);
+    translator_.end_of_events(keys_);
+  }
+
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: interrupted(); break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) interrupted();
+        needs_render_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) render();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_TEXTINPUT:
+        switch (translator_.feed(event, keys_)) {
+          case WindowKey::full_screen: {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            render();
+            break;
+          }
+          case WindowKey::snapshot: snapshot_key(); break;
+          case WindowKey::none: break;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  // The window was closed: the program ends as by Ctrl+C.
+  [[noreturn]] void interrupted() {
+    close();
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    std::_Exit(128 + SIGINT);
+  }
+
+  KeyEvent read_console_key() {
+    for (;;) {
+      if (auto key = take_key()) return *key;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 100) == 1) handle(event);
+      translator_.end_of_events(keys_);
+    }
+  }
+
+  Clock& clock_;
+  WindowOptions options_;
+  std::function<std::unique_ptr<FrontEnd>()> make_fallback_;
+  std::unique_ptr<FrontEnd> fallback_;
+  std::unique_ptr<FrontEnd> terminal_;
+  bool has_terminal_ = false;
+
+  bool open_ = false, video_ = false, audio_system_ = false, audio_failed_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  std::unique_ptr<Fonts> fonts_;
+
+  Composer composer_;
+  const Screen* last_screen_ = nullptr;
+  bool shown_phase_ = true;
+  bool needs_render_ = false;
+  std::uint64_t frames_ = 0, snapshot_frames_ = 0;
+
+  ConsoleArea console_;
+  Screen console_screen_;
+  bool console_shown_ = false;
+  bool in_command_ = false;
+  bool closed_input_ = false;
+
+  KeyTranslator translator_;
+  std::deque<KeyEvent> keys_;
+};
+
+}  // namespace
+
+WindowOptions options_from_environment() {
+  WindowOptions options;
+  options.aspect_4_3 = env_is("ZOLT_ASPECT", "4:3");
+  options.click = env_is("ZOLT_CLICK", "1");
+  if (const char* path = std::getenv("ZOLT_SNAPSHOT")) options.snapshot_path = path;
+  return options;
+}
+
+bool display_available() {
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || env_is("SDL_VIDEODRIVER", "offscreen") ||
+         env_is("SDL_VIDEODRIVER", "dummy");
+}
+
+std::unique_ptr<FrontEnd> make_window_front_end(Clock& clock, WindowOptions options,
+                                                std::function<std::unique_ptr<FrontEnd>()> fallback) {
+  return std::make_unique<WindowFrontEnd>(clock, std::move(options), std::move(fallback));
+}
+
+}  // namespace zolt::window
