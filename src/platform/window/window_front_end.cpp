@@ -58,7 +58,7 @@ class WindowFrontEnd final : public FrontEnd {
  public:
   WindowFrontEnd(Clock& clock, WindowOptions options, std::function<std::unique_ptr<FrontEnd>()> fallback)
       : clock_(clock), options_(std::move(options)), make_fallback_(std::move(fallback)) {
-    has_terminal_ = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+    has_terminal_ = options_.terminal_console;
   }
 
   ~WindowFrontEnd() override { close(); }
@@ -436,6 +436,7 @@ WindowOptions options_from_environment() {
   options.aspect_4_3 = env_is("ZOLT_ASPECT", "4:3");
   options.click = env_is("ZOLT_CLICK", "1");
   if (const char* path = std::getenv("ZOLT_SNAPSHOT")) options.snapshot_path = path;
+  options.terminal_console = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   return options;
 }
 

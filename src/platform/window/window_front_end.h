@@ -19,9 +19,11 @@ struct WindowOptions {
   bool aspect_4_3 = false;     // ZOLT_ASPECT=4:3: 400 lines shown as 480
   bool click = false;          // ZOLT_CLICK=1: the key click sounds
   std::string snapshot_path;   // ZOLT_SNAPSHOT: the picture the program waits on, as PNG
+  bool terminal_console = false;   // console text to the starting terminal (else into the window)
 };
 
-// From ZOLT_ASPECT, ZOLT_CLICK and ZOLT_SNAPSHOT.
+// From ZOLT_ASPECT, ZOLT_CLICK and ZOLT_SNAPSHOT; the terminal console when
+// standard input and output are a terminal.
 WindowOptions options_from_environment();
 
 // True when there is a display to open a window on: DISPLAY or
