@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/window/compose.h"
 #include "platform/window/fonts.h"
@@ -175,3 +176,21 @@ TEST(WindowTones, SquareWaveHasItsFrequencyAndLength) {
 
 }  // namespace
 }  // namespace zolt::window
+
+namespace zolt {
+namespace {
+
+TEST(WindowChoice, WithoutADisplayOneLineSaysSoAndTheDefaultIsUsed) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+  ::setenv("ZOLT_DISPLAY", "window", 1);
+  ManualClock clock;
+  ::testing::internal::CaptureStderr();
+  auto front = make_front_end(clock);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("ZOLT_DISPLAY");
+  EXPECT_EQ(said, "ZOLT_DISPLAY=window: no display (DISPLAY and WAYLAND_DISPLAY are unset); using the terminal\n");
+  EXPECT_TRUE(front);
+}
+
+}  // namespace
+}  // namespace zolt
