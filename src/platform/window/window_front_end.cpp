@@ -1,7 +1,8 @@
 // Choices made here:
 // - The window opens at the first present; the picture is shown in whole
 //   multiples of its size (the largest that fits the window), nearest
-//   neighbour only, centred on black. With ZOLT_ASPECT=4:3 the 400 lines are
+//   neighbour only, centred on black. It is drawn into the window's own
+//   surface, and only the areas that changed are sent to the display. With ZOLT_ASPECT=4:3 the 400 lines are
 //   shown as 480 (each multiple of 640 x 480). F11 toggles full screen, F12
 //   writes a snapshot (to ZOLT_SNAPSHOT when set, else zolt-snapshot.png in
 //   the home folder).
@@ -205,8 +206,10 @@ class WindowFrontEnd final : public FrontEnd {
     fonts_ = Fonts::open(find_font_files(), error);
     if (!fonts_) return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window surface is filled by this program itself; SDL needs no GPU
+    // renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no window (") + SDL_GetError() + ")";
       return false;
@@ -225,19 +228,6 @@ class WindowFrontEnd final : public FrontEnd {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, GRAPHIC_WIDTH / 2, lines / 2);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      error = std::string("no renderer (") + SDL_GetError() + ")";
-      return false;
-    }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, GRAPHIC_WIDTH,
-                                 GRAPHIC_HEIGHT);
-    if (!texture_) {
-      error = std::string("no texture (") + SDL_GetError() + ")";
-      return false;
-    }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_StartTextInput();
     open_ = true;
     return true;
@@ -246,11 +236,9 @@ class WindowFrontEnd final : public FrontEnd {
   void close() {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (staging_) SDL_FreeSurface(staging_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
+    staging_ = nullptr;
     window_ = nullptr;
     if (audio_system_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -291,14 +279,8 @@ class WindowFrontEnd final : public FrontEnd {
   void show(const Screen& screen) {
     shown_phase_ = blink_phase();
     const auto changed = composer_.update(screen, *fonts_, shown_phase_);
-    if (changed.empty() && !needs_render_) return;
-    const auto& rgb = composer_.picture().rgb;
-    for (const DotRect& r : changed) {
-      const SDL_Rect area{r.x, r.y, r.w, r.h};
-      SDL_UpdateTexture(texture_, &area, rgb.data() + (static_cast<std::size_t>(r.y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x)) * 3,
-                        GRAPHIC_WIDTH * 3);
-    }
-    render();
+    if (changed.empty()) return;
+    render(&changed);
     ++frames_;
   }
 
@@ -306,16 +288,13 @@ class WindowFrontEnd final : public FrontEnd {
     console_shown_ = true;
     console_.draw(console_screen_);
     composer_.update(console_screen_, *fonts_, true);
-    SDL_UpdateTexture(texture_, nullptr, composer_.picture().rgb.data(), GRAPHIC_WIDTH * 3);
     composer_.invalidate();
-    render();
+    render(nullptr);
   }
 
-  // The texture into the window, scaled.
-  void render() {
-    needs_render_ = false;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Where the picture stands in a window of w x h: the largest whole
+  // multiple that fits, centred (shrunk when the window is smaller).
+  SDL_Rect target_in(int w, int h) const {
     const int lines = options_.aspect_4_3 ? 480 : GRAPHIC_HEIGHT;
     SDL_Rect target{0, 0, GRAPHIC_WIDTH, lines};
     const int scale = std::min(w / GRAPHIC_WIDTH, h / lines);
@@ -323,17 +302,62 @@ class WindowFrontEnd final : public FrontEnd {
       target.w = GRAPHIC_WIDTH * scale;
       target.h = lines * scale;
     } else {
-      // Smaller than the picture: shrunk to fit, still dot for dot.
       const double f = std::min(static_cast<double>(w) / GRAPHIC_WIDTH, static_cast<double>(h) / lines);
       target.w = std::max(1, static_cast<int>(GRAPHIC_WIDTH * f));
       target.h = std::max(1, static_cast<int>(lines * f));
     }
     target.x = (w - target.w) / 2;
     target.y = (h - target.h) / 2;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    return target;
+  }
+
+  // The picture into the window's surface: the changed areas only (all of
+  // it when changed is null, after a resize, or when the scale is not whole),
+  // converted into a staging copy in the window's pixel format and scaled
+  // nearest-neighbour; only those areas of the window are updated.
+  void render(const std::vector<DotRect>* changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    bool all = changed == nullptr || surface != last_surface_ || surface->w != last_w_ || surface->h != last_h_;
+    if (!staging_ || staging_->format->format != surface->format->format) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT, 32, surface->format->format);
+      if (!staging_) return;
+      SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
+      all = true;
+    }
+    const SDL_Rect target = target_in(surface->w, surface->h);
+    const int scale = target.w / GRAPHIC_WIDTH;
+    const bool whole = target.w == GRAPHIC_WIDTH * scale && target.h == GRAPHIC_HEIGHT * scale && scale >= 1;
+    if (!whole) all = true;
+    if (all) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    const auto& rgb = composer_.picture().rgb;
+    const std::vector<DotRect> everything{{0, 0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT}};
+    const std::vector<DotRect>& areas = all ? everything : *changed;
+    std::vector<SDL_Rect> updated;
+    for (const DotRect& r : areas) {
+      const std::uint8_t* from = rgb.data() + (static_cast<std::size_t>(r.y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x)) * 3;
+      std::uint8_t* to = static_cast<std::uint8_t*>(staging_->pixels) + r.y * staging_->pitch + r.x * 4;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB24, from, GRAPHIC_WIDTH * 3, staging_->format->format, to,
+                        staging_->pitch);
+      if (all) continue;
+      SDL_Rect source{r.x, r.y, r.w, r.h};
+      SDL_Rect dest{target.x + r.x * scale, target.y + r.y * scale, r.w * scale, r.h * scale};
+      SDL_BlitScaled(staging_, &source, surface, &dest);
+      updated.push_back(dest);
+    }
+    if (all) {
+      SDL_Rect dest = target;
+      SDL_BlitScaled(staging_, nullptr, surface, &dest);
+      SDL_UpdateWindowSurface(window_);
+    } else if (!updated.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+    }
+    last_surface_ = surface;
+    last_w_ = surface->w;
+    last_h_ = surface->h;
   }
 
   void write_snapshot_if_new() {
@@ -362,8 +386,8 @@ class WindowFrontEnd final : public FrontEnd {
       case SDL_QUIT: interrupted(); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) interrupted();
-        needs_render_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) render();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          render(nullptr);
         break;
       case SDL_KEYDOWN:
       case SDL_TEXTINPUT:
@@ -371,7 +395,7 @@ class WindowFrontEnd final : public FrontEnd {
           case WindowKey::full_screen: {
             const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            render();
+            render(nullptr);
             break;
           }
           case WindowKey::snapshot: snapshot_key(); break;
@@ -408,15 +432,15 @@ class WindowFrontEnd final : public FrontEnd {
 
   bool open_ = false, video_ = false, audio_system_ = false, audio_failed_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* staging_ = nullptr;        // the picture in the window's pixel format
+  SDL_Surface* last_surface_ = nullptr;   // the window surface last drawn on, and its size
+  int last_w_ = 0, last_h_ = 0;
   SDL_AudioDeviceID audio_ = 0;
   std::unique_ptr<Fonts> fonts_;
 
   Composer composer_;
   const Screen* last_screen_ = nullptr;
   bool shown_phase_ = true;
-  bool needs_render_ = false;
   std::uint64_t frames_ = 0, snapshot_frames_ = 0;
 
   ConsoleArea console_;
