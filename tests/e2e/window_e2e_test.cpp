@@ -137,6 +137,23 @@ TEST(WindowE2e, DemoInTheWindowMovesTheCursorAndQuits) {
   ASSERT_TRUE(wait_for_picture(shot, nullptr, first)) << "no picture; log: " << read_file(log).value_or("");
   ASSERT_EQ(xdotool(display.name(), {"search", "--sync", "--name", "^ZOLT$", "windowfocus", "--sync"}), 0);
 
+  // What the X server shows in the window is the picture, dot for dot (the
+  // clock's cells aside, which may have ticked in between).
+  const std::string id_file = temp.path() + "/id", shown = temp.path() + "/shown.png";
+  const pid_t search = start({"xdotool", "search", "--name", "^ZOLT$"}, {"DISPLAY=" + display.name()}, "", id_file);
+  ASSERT_EQ(wait_status(search), 0);
+  std::string id = read_file(id_file).value_or("");
+  id = id.substr(0, id.find('\n'));
+  const pid_t grab = start({"import", "-display", display.name(), "-window", id, "png24:" + shown}, {}, "", "");
+  ASSERT_EQ(wait_status(grab), 0);
+  Picture on_screen;
+  ASSERT_TRUE(window::read_png(shown, on_screen)) << "the window is not 640 x 400 dots";
+  int differing = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (!(y >= 48 && y < 64 && x >= 448 && x < 600) && on_screen.at(x, y) != first.at(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+
   // DOWN: the cursor bar leaves row 1 (text row 6) for row 2 (text row 8).
   // The name box's last dots stay clear of any text.
   ASSERT_EQ(xdotool(display.name(), {"key", "Down"}), 0);
