@@ -42,6 +42,7 @@ class Composer {
   std::vector<DotRect> update(const Screen& screen, Fonts& fonts, bool cursor_on);
   // The next update recomposes everything.
   void invalidate() { valid_ = false; }
+  bool valid() const { return valid_; }
   const Picture& picture() const { return picture_; }
 
  private:

@@ -79,6 +79,8 @@ class WindowFrontEnd final : public FrontEnd {
     if (fallback_) return fallback_->wait_input(timeout_ms);
     if (!open_) return false;
     write_snapshot_if_new();
+    // The sound has been handed to the device: no audio work while idle.
+    if (audio_ && SDL_GetQueuedAudioSize(audio_) == 0) SDL_PauseAudioDevice(audio_, 1);
     const Uint64 start = SDL_GetTicks64();
     for (;;) {
       pump();
@@ -277,7 +279,14 @@ class WindowFrontEnd final : public FrontEnd {
 
   // Composes what changed and shows it.
   void show(const Screen& screen) {
-    shown_phase_ = blink_phase();
+    const bool phase = blink_phase();
+    // Nothing that can be seen has changed: not even a look at the cells.
+    if (composer_.valid() && &screen == composed_screen_ && screen.version() == composed_version_ &&
+        (phase == shown_phase_ || !screen.cursor_shown()))
+      return;
+    shown_phase_ = phase;
+    composed_screen_ = &screen;
+    composed_version_ = screen.version();
     const auto changed = composer_.update(screen, *fonts_, shown_phase_);
     if (changed.empty()) return;
     render(&changed);
@@ -440,6 +449,8 @@ class WindowFrontEnd final : public FrontEnd {
 
   Composer composer_;
   const Screen* last_screen_ = nullptr;
+  const Screen* composed_screen_ = nullptr;   // the screen and version last composed
+  std::uint64_t composed_version_ = 0;
   bool shown_phase_ = true;
   std::uint64_t frames_ = 0, snapshot_frames_ = 0;
 

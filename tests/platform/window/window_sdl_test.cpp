@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,3 +195,27 @@ TEST(WindowChoice, WithoutADisplayOneLineSaysSoAndTheDefaultIsUsed) {
 
 }  // namespace
 }  // namespace zolt
+
+namespace zolt::window {
+namespace {
+
+// Closing the window ends the program as Ctrl+C does: by SIGINT.
+TEST(WindowCloseDeathTest, ClosingTheWindowEndsTheProgramAsCtrlCDoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ManualClock clock;
+        auto front = test::offscreen_window(clock);
+        Screen s;
+        front->present(s);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        front->wait_input(100);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
+}  // namespace
+}  // namespace zolt::window
