@@ -154,7 +154,7 @@ class WindowFrontEnd final : public FrontEnd {
     show_console();
     for (;;) {
       const KeyEvent key = read_console_key();
-      if (key.code == "\r" || closed_input_) break;
+      if (key.code == "\r") break;
       if (key.code == "\x08") {
         if (!line.empty()) {
           std::size_t last = 0;
@@ -458,7 +458,6 @@ class WindowFrontEnd final : public FrontEnd {
   Screen console_screen_;
   bool console_shown_ = false;
   bool in_command_ = false;
-  bool closed_input_ = false;
 
   KeyTranslator translator_;
   std::deque<KeyEvent> keys_;
