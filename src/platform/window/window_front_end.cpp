@@ -18,7 +18,9 @@
 //   area in the window, which also reads console lines and keys.
 // - Around an outside command the window shows that the console is in use;
 //   keys typed into the window meanwhile are dropped, and the next present
-//   composes the whole picture afresh.
+//   composes the whole picture afresh. Without a terminal the command's
+//   output (standard output and error) is shown in the console area as it
+//   comes; its standard input stays what the menu's was.
 // - Tones: square waves queued to SDL audio, so the loop never waits for a
 //   sound; the device is opened at the first tone. The key click (900 Hz)
 //   is silent unless ZOLT_CLICK=1, as in the terminal.
@@ -32,12 +34,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
 #include "platform/clock.h"
 #include "platform/sjis.h"
 #include "platform/window/compose.h"
 #include "platform/window/console_area.h"
 #include "platform/window/fonts.h"
+#include "platform/window/output_capture.h"
 #include "platform/window/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_keys.h"
@@ -62,7 +66,10 @@ class WindowFrontEnd final : public FrontEnd {
     has_terminal_ = options_.terminal_console;
   }
 
-  ~WindowFrontEnd() override { close(); }
+  ~WindowFrontEnd() override {
+    capture_.stop();
+    close();
+  }
 
   void present(const Screen& screen) override {
     if (!ensure_open()) return fallback_->present(screen);
@@ -124,11 +131,22 @@ class WindowFrontEnd final : public FrontEnd {
     console_.set_notice(has_terminal_ ? "外部プログラムを実行中です（コンソールは起動した端末にあります）"
                                       : "外部プログラムを実行中です");
     show_console();
+    // Without a terminal the programs' console text comes into the window.
+    // While a program runs this thread only waits for it, so the reader
+    // thread is the only one that draws.
+    if (!has_terminal_) {
+      capture_.start([this](std::string_view text) {
+        const std::lock_guard<std::mutex> lock(console_mutex_);
+        console_.write(text);
+        show_console();
+      });
+    }
   }
 
   void enter_full_screen() override {
     if (fallback_) return fallback_->enter_full_screen();
     if (!open_ || !in_command_) return;
+    capture_.stop();
     in_command_ = false;
     console_.set_notice("");
     SDL_PumpEvents();
@@ -458,6 +476,9 @@ class WindowFrontEnd final : public FrontEnd {
   Screen console_screen_;
   bool console_shown_ = false;
   bool in_command_ = false;
+
+  OutputCapture capture_;
+  std::mutex console_mutex_;   // the console area while the reader thread draws
 
   KeyTranslator translator_;
   std::deque<KeyEvent> keys_;

@@ -1,7 +1,9 @@
 // The window front end under SDL's offscreen video driver: snapshots, the
 // picture around outside commands, the console area and the tones.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,10 +18,13 @@
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/window/compose.h"
+#include "platform/window/console_area.h"
 #include "platform/window/fonts.h"
 #include "platform/window/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_sdl_support.h"
+
+extern char** environ;
 
 namespace zolt::window {
 namespace {
@@ -118,6 +123,35 @@ TEST_F(WindowSdl, WithoutATerminalConsoleTextAndLinesAreInTheWindow) {
   EXPECT_EQ(front->console_read_key().code, "\x1b");
 }
 
+TEST_F(WindowSdl, WithoutATerminalAnOutsideProgramsOutputIsInTheWindow) {
+  auto front = test::offscreen_window(clock_);
+  Screen s;
+  draw_sample(s);
+  front->present(s);
+  front->leave_full_screen();
+  // The program writes UTF-8, as host programs do.
+  const std::string hello(reinterpret_cast<const char*>(u8"こんにちは"));
+  char* argv[] = {const_cast<char*>("/bin/echo"), const_cast<char*>(hello.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+  front->enter_full_screen();
+
+  // F12 before the next present: the last picture shown, the console.
+  ::setenv("HOME", dir_.c_str(), 1);
+  SDL_Event f12 = test::key_down(SDLK_F12);
+  SDL_PushEvent(&f12);
+  EXPECT_FALSE(front->take_key());
+  Picture p;
+  ASSERT_TRUE(read_png(file("zolt-snapshot.png"), p));
+  ConsoleArea expected;
+  expected.write("こんにちは\n");
+  expected.set_notice("外部プログラムを実行中です");
+  Screen console;
+  expected.draw(console);
+  EXPECT_EQ(p.rgb, compose_picture(console, *fonts_, true).rgb);
+}
+
 // The samples that SDL's disk audio driver wrote: 16-bit mono.
 std::vector<std::int16_t> read_samples(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -195,6 +229,7 @@ TEST(WindowChoice, WithoutADisplayOneLineSaysSoAndTheDefaultIsUsed) {
 
 }  // namespace
 }  // namespace zolt
+
 
 namespace zolt::window {
 namespace {
