@@ -169,5 +169,60 @@ TEST(WindowE2e, DemoInTheWindowMovesTheCursorAndQuits) {
   EXPECT_EQ(wait_status_for(menu, 10000), 0) << read_file(log).value_or("");
 }
 
+// With ZOLT_ASPECT=4:3 the 400 lines are shown as 480: the window is 640 x
+// 480 dots, each of its rows one row of the picture, nearest neighbour.
+TEST(WindowE2e, AspectFourToThreeShowsTheLinesAs480) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir temp;
+  const std::string drives = make_demo_drives(temp.path() + "/demo");
+  ASSERT_FALSE(drives.empty());
+  const std::string shot = temp.path() + "/shot.png", log = temp.path() + "/log";
+  const pid_t menu = start({bin_dir() + "/ZOLT_EXE.EXE", "C", "C:\\ZOLT"},
+                           {"DISPLAY=" + display.name(), "ZOLT_DISPLAY=window", "SDL_AUDIODRIVER=dummy",
+                            "ZOLT_ASPECT=4:3", "ZOLT_SNAPSHOT=" + shot, "ZOLT_DRIVES=" + drives,
+                            "HOME=" + temp.path() + "/demo/home", "TMPDIR=" + temp.path()},
+                           temp.path() + "/demo/c", log);
+  ASSERT_GT(menu, 0);
+  Picture picture;
+  const bool got = wait_for_picture(shot, nullptr, picture);
+  std::string id;
+  if (got) {
+    const std::string id_file = temp.path() + "/id";
+    const pid_t search = start({"xdotool", "search", "--sync", "--name", "^ZOLT$"}, {"DISPLAY=" + display.name()}, "", id_file);
+    wait_status(search);
+    id = read_file(id_file).value_or("");
+    id = id.substr(0, id.find('\n'));
+  }
+  const std::string shown = temp.path() + "/shown.ppm";
+  const pid_t grab = start({"import", "-display", display.name(), "-window", id, "-depth", "8", "ppm:" + shown}, {}, "", "");
+  const int grabbed = wait_status(grab);
+  ::kill(menu, SIGTERM);
+  wait_status(menu);
+  ASSERT_TRUE(got) << read_file(log).value_or("");
+  ASSERT_EQ(grabbed, 0);
+
+  // The grab as a binary PPM: "P6\n640 480\n255\n" and the dots.
+  const std::string ppm = read_file(shown).value_or("");
+  const std::string header = "P6\n640 480\n255\n";
+  ASSERT_EQ(ppm.substr(0, header.size()), header);
+  const std::string dots = ppm.substr(header.size());
+  ASSERT_EQ(dots.size(), 640u * 480 * 3);
+  int differing = 0;
+  const long step = (400L << 16) / 480;
+  for (int y = 0; y < 480; ++y) {
+    const int from = static_cast<int>((y * step + step / 2) >> 16);
+    if (from >= 48 && from < 64) continue;   // the clock's row may have ticked
+    for (int x = 0; x < 640; ++x) {
+      const auto want = picture.at(x, from);
+      const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
+      if (static_cast<std::uint8_t>(dots[i]) != want[0] || static_cast<std::uint8_t>(dots[i + 1]) != want[1] ||
+          static_cast<std::uint8_t>(dots[i + 2]) != want[2])
+        ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace zolt::e2e
