@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -169,6 +170,30 @@ TEST(WindowE2e, DemoInTheWindowMovesTheCursorAndQuits) {
   EXPECT_EQ(wait_status_for(menu, 10000), 0) << read_file(log).value_or("");
 }
 
+// The window's dots as a binary PPM from ImageMagick's import: width,
+// height and the RGB bytes ("" when the grab failed).
+struct Grab {
+  int w = 0, h = 0;
+  std::string dots;
+};
+Grab grab_window(const std::string& display, const std::string& id, const std::string& file) {
+  const pid_t grab = start({"import", "-display", display, "-window", id, "-depth", "8", "ppm:" + file}, {}, "", "");
+  Grab g;
+  if (wait_status(grab) != 0) return g;
+  const std::string ppm = read_file(file).value_or("");
+  int max = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &g.w, &g.h, &max, &used) != 3 || max != 255) return g;
+  g.dots = ppm.substr(static_cast<std::size_t>(used) + 1);
+  return g;
+}
+
+std::string window_id(const std::string& display, const std::string& file) {
+  const pid_t search = start({"xdotool", "search", "--sync", "--name", "^ZOLT$"}, {"DISPLAY=" + display}, "", file);
+  wait_status(search);
+  std::string id = read_file(file).value_or("");
+  return id.substr(0, id.find('\n'));
+}
+
 // With ZOLT_ASPECT=4:3 the 400 lines are shown as 480: the window is 640 x
 // 480 dots, each of its rows one row of the picture, nearest neighbour.
 TEST(WindowE2e, AspectFourToThreeShowsTheLinesAs480) {
@@ -186,27 +211,14 @@ TEST(WindowE2e, AspectFourToThreeShowsTheLinesAs480) {
   ASSERT_GT(menu, 0);
   Picture picture;
   const bool got = wait_for_picture(shot, nullptr, picture);
-  std::string id;
-  if (got) {
-    const std::string id_file = temp.path() + "/id";
-    const pid_t search = start({"xdotool", "search", "--sync", "--name", "^ZOLT$"}, {"DISPLAY=" + display.name()}, "", id_file);
-    wait_status(search);
-    id = read_file(id_file).value_or("");
-    id = id.substr(0, id.find('\n'));
-  }
-  const std::string shown = temp.path() + "/shown.ppm";
-  const pid_t grab = start({"import", "-display", display.name(), "-window", id, "-depth", "8", "ppm:" + shown}, {}, "", "");
-  const int grabbed = wait_status(grab);
+  const Grab shown = got ? grab_window(display.name(), window_id(display.name(), temp.path() + "/id"), temp.path() + "/shown.ppm")
+                         : Grab{};
   ::kill(menu, SIGTERM);
   wait_status(menu);
   ASSERT_TRUE(got) << read_file(log).value_or("");
-  ASSERT_EQ(grabbed, 0);
-
-  // The grab as a binary PPM: "P6\n640 480\n255\n" and the dots.
-  const std::string ppm = read_file(shown).value_or("");
-  const std::string header = "P6\n640 480\n255\n";
-  ASSERT_EQ(ppm.substr(0, header.size()), header);
-  const std::string dots = ppm.substr(header.size());
+  ASSERT_EQ(shown.w, 640);
+  ASSERT_EQ(shown.h, 480);
+  const std::string& dots = shown.dots;
   ASSERT_EQ(dots.size(), 640u * 480 * 3);
   int differing = 0;
   const long step = (400L << 16) / 480;

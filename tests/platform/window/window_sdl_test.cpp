@@ -91,6 +91,23 @@ TEST_F(WindowSdl, SnapshotsAreThePictureComposedFromTheModel) {
   EXPECT_LT(fs::file_size(options.snapshot_path), 60u * 1024);
 }
 
+TEST_F(WindowSdl, F11TogglesFullScreen) {
+  auto front = test::offscreen_window(clock_);
+  Screen s;
+  front->present(s);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 100 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  const auto full = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP; };
+  EXPECT_FALSE(full());
+  for (const bool expected : {true, false}) {
+    SDL_Event f11 = test::key_down(SDLK_F11);
+    SDL_PushEvent(&f11);
+    EXPECT_FALSE(front->take_key());   // the window's own key, not the menu's
+    EXPECT_EQ(full(), expected);
+  }
+}
+
 TEST_F(WindowSdl, AroundAnOutsideCommandTheConsoleShowsAndThePictureReturns) {
   WindowOptions options;
   options.snapshot_path = file("shot.png");
