@@ -309,6 +309,20 @@ class WindowFrontEnd final : public FrontEnd {
     if (changed.empty()) return;
     render(&changed);
     ++frames_;
+    place_input_method(screen);
+  }
+
+  // An input method shows its candidates by the text cursor.
+  void place_input_method(const Screen& screen) {
+    if (!screen.cursor_shown()) return;
+    const int w = last_w_, h = last_h_;
+    const SDL_Rect target = target_in(w, h);
+    SDL_Rect cell{target.x + (screen.cursor_col() - 1) * 8 * target.w / GRAPHIC_WIDTH,
+                  target.y + (screen.cursor_row() - 1) * 16 * target.h / GRAPHIC_HEIGHT, 8 * target.w / GRAPHIC_WIDTH,
+                  16 * target.h / GRAPHIC_HEIGHT};
+    if (cell.x == input_rect_.x && cell.y == input_rect_.y && cell.w == input_rect_.w) return;
+    input_rect_ = cell;
+    SDL_SetTextInputRect(&cell);
   }
 
   void show_console() {
@@ -462,6 +476,7 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Surface* staging_ = nullptr;        // the picture in the window's pixel format
   SDL_Surface* last_surface_ = nullptr;   // the window surface last drawn on, and its size
   int last_w_ = 0, last_h_ = 0;
+  SDL_Rect input_rect_{-1, -1, 0, 0};     // where the input method was told the cursor is
   SDL_AudioDeviceID audio_ = 0;
   std::unique_ptr<Fonts> fonts_;
 
