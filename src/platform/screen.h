@@ -73,9 +73,9 @@ class Screen {
   void fill_rectangle(int x1, int y1, int x2, int y2, int colour);
   void clear_page();                        // the active page to colour 0
   std::uint8_t pixel(int page, int x, int y) const;   // 0 outside the plane
-  // A whole page, row after row (640 x 400 colour numbers), for front ends
-  // that compose the picture themselves.
-  const std::uint8_t* page_data(int page) const { return pages_[static_cast<std::size_t>(page & 1)].data(); }
+  // The 640 x 400 colour numbers of a page (0 or 1), row by row, for
+  // front ends that read many pixels.
+  const std::uint8_t* pixels(int page) const { return pages_[page == 1 ? 1 : 0].data(); }
 
   // -- palette -------------------------------------------------------------
   // Defaults: 0-7 the eight colours at full level (black, blue, red, magenta,

@@ -40,7 +40,7 @@ std::array<std::uint8_t, 3> palette_rgb(PaletteEntry e) {
 
 void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col, bool with_cursor) {
   const TextCell& cell = screen.cell(row, col);
-  const std::uint8_t* page = screen.page_data(screen.shown_page());
+  const std::uint8_t* page = screen.pixels(screen.shown_page());
   const auto& colours = colours_;
 
   // The part of the glyph this cell shows: a single character, or the left
@@ -73,7 +73,7 @@ void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col
 }
 
 std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool cursor_on) {
-  const std::uint8_t* page = screen.page_data(screen.shown_page());
+  const std::uint8_t* page = screen.pixels(screen.shown_page());
   bool all = !valid_;
   for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette(i));
   for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette(i));
