@@ -3,8 +3,11 @@
 # demo drives under demo/ (made afresh by make_demo each time). Nothing
 # outside demo/ (and the build folder) is touched: the drives map only the
 # demo folders, and HOME and the temporary folder of the programs lie in
-# demo/home.
+# demo/home. With --window the menu shows in a window of its own
+# (ZOLT_DISPLAY=window).
 set -euo pipefail
+display=""
+[ "${1:-}" = "--window" ] && display=window
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
@@ -26,5 +29,6 @@ export TMPDIR="$repo/demo/home/tmp"
 mkdir -p "$TMPDIR"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 unset ZOLT ZOLEXT COMSPEC ZOL_BOOT ZOLT_DISPLAY ZOLT_DOS_PATH ZOLT_DRIVER_STATE
+[ -n "$display" ] && export ZOLT_DISPLAY="$display"
 cd "$repo/demo/c"
 exec "$repo/build/bin/ZOLT306" 'C:\ZOLT'

@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/key_script.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/window_front_end.h"
 
 namespace zolt {
 
@@ -65,22 +66,27 @@ std::unique_ptr<FrontEnd> make_none_front_end(Clock& clock) {
 }  // namespace
 
 // ZOLT_DISPLAY=terminal | window | none. Unset or empty: the terminal when
-// standard output is a terminal, else none. "window" is not built: a line
-// says so and the default is used. Any other value: a line names it and the
-// default is used.
+// standard output is a terminal, else none. "window" without a display: a
+// line says so and the default is used. Any other value: a line names it
+// and the default is used.
 std::unique_ptr<FrontEnd> make_front_end(Clock& clock) {
   const char* value = std::getenv("ZOLT_DISPLAY");
   const std::string display = value ? value : "";
+  const auto fallback = [&clock]() -> std::unique_ptr<FrontEnd> {
+    if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock);
+    return make_none_front_end(clock);
+  };
   if (display == "terminal") return make_terminal_front_end(clock);
   if (display == "none") return make_none_front_end(clock);
   if (display == "window") {
-    std::fputs("ZOLT_DISPLAY=window: the window front end is not built; using the default\n", stderr);
+    if (window::display_available())
+      return window::make_window_front_end(clock, window::options_from_environment(), fallback);
+    std::fputs("ZOLT_DISPLAY=window: no display (DISPLAY and WAYLAND_DISPLAY are unset); using the terminal\n", stderr);
   } else if (!display.empty()) {
     std::fprintf(stderr, "ZOLT_DISPLAY=%s is not known (terminal, window, none); using the default\n",
                  display.c_str());
   }
-  if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock);
-  return make_none_front_end(clock);
+  return fallback();
 }
 
 HostBundle make_host() {

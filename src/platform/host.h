@@ -69,8 +69,8 @@ struct HostBundle {
 HostBundle make_host();
 
 // The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
-// "window" is not built yet: a line on standard error says so and the default
-// is used. The none front end of a program takes its keys from the key script
+// "window" without a display: a line on standard error says so and the
+// default is used. The none front end of a program takes its keys from the key script
 // that ZOLT_KEYS names (see key_script.h) and waits in real time; when the
 // script is exhausted and the program waits for a key, it prints
 // "no more keys in ZOLT_KEYS" to standard error and ends the program with

@@ -4,29 +4,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/sjis.h"
+#include "platform/pc98_keys.h"
 
 namespace zolt::terminal {
 namespace {
 
-// Second bytes of the special keys (after 00h).
-namespace code {
-inline constexpr std::uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D;
-inline constexpr std::uint8_t ins = 0x52, del = 0x53;
-inline constexpr std::uint8_t roll_up = 0x51, roll_down = 0x49;   // Page Down, Page Up
-inline constexpr std::uint8_t home_clr = 0x47, help = 0x4F;       // Home, End
-}  // namespace code
+using pc98::byte_key;
+using pc98::function_key;
+using pc98::special;
+using pc98::text_code;
+namespace code = pc98::code;
 
 constexpr char ESC = 0x1B;
 constexpr std::size_t LONGEST_SEQUENCE = 40;   // longer junk is dropped
-
-KeyEvent special(std::uint8_t second, std::uint8_t state) {
-  return KeyEvent{std::string{'\0', static_cast<char>(second)}, state};
-}
-
-KeyEvent byte_key(std::uint8_t byte, std::uint8_t state = 0) {
-  return KeyEvent{std::string(1, static_cast<char>(byte)), state};
-}
 
 // The modifier parameter of xterm and kitty reports: 1 + bits.
 std::uint8_t state_of_modifier(int parameter) {
@@ -39,47 +29,12 @@ std::uint8_t state_of_modifier(int parameter) {
   return state;
 }
 
-std::optional<KeyEvent> function_key(int n, std::uint8_t state) {
-  if (n < 1 || n > 10) return std::nullopt;
-  const int base = (state & key_state::shift) ? 0x53 : 0x3A;
-  return special(static_cast<std::uint8_t>(base + n), state);
-}
-
 // SHIFT added to a key: letters become upper case (what SHIFT types), the
 // rest keeps its code.
 KeyEvent with_shift(KeyEvent key) {
   if (key.code.size() == 1 && key.code[0] >= 'a' && key.code[0] <= 'z') key.code[0] = static_cast<char>(key.code[0] - 'a' + 'A');
   key.state |= key_state::shift;
   return key;
-}
-
-std::string utf8_of(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
-// A character typed as text (not a control): its Shift-JIS code, if any.
-std::optional<std::string> text_code(std::uint32_t cp) {
-  if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
-  if (cp < 0xA0 || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return std::nullopt;
-  auto sjis = sjis::from_utf8(utf8_of(cp));
-  if (!sjis || sjis->empty()) return std::nullopt;
-  return sjis;
 }
 
 // The kitty keyboard protocol's codes of the keypad keys (with the
@@ -112,29 +67,8 @@ std::optional<KeyEvent> kitty_keypad(std::uint32_t cp, std::uint8_t state) {
 // A key reported by its Unicode code point with a modifier state
 // (CSI k;m u and CSI 27;m;k ~).
 std::optional<KeyEvent> key_of_codepoint(std::uint32_t cp, std::uint8_t state) {
-  switch (cp) {
-    case 13: return byte_key('\r', state);
-    case 9: return byte_key('\t', state);
-    case 27: return byte_key(0x1B, state);
-    case 8:
-    case 127: return byte_key(0x08, state);
-    default: break;
-  }
   if (cp >= 57344) return kitty_keypad(cp, state);
-  const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
-  if (letter) {
-    if (state & key_state::ctrl) return byte_key(static_cast<std::uint8_t>(cp & 0x1F), state);
-    char c = static_cast<char>(cp);
-    if (state & (key_state::shift | key_state::caps)) {
-      const bool upper = ((state & key_state::shift) != 0) != ((state & key_state::caps) != 0);
-      c = upper ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
-    }
-    return byte_key(static_cast<std::uint8_t>(c), state);
-  }
-  if (cp > 0 && cp < 0x20) return byte_key(static_cast<std::uint8_t>(cp), state);
-  auto text = text_code(cp);
-  if (!text) return std::nullopt;
-  return KeyEvent{*text, state};
+  return pc98::key_of_codepoint(cp, state);
 }
 
 // The keys of "CSI n ~" (and rxvt's "CSI n $", "CSI n ^", "CSI n @").

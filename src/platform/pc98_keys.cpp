@@ -1,0 +1,74 @@
+#include "platform/pc98_keys.h"
+
+#include "platform/sjis.h"
+
+namespace zolt::pc98 {
+
+KeyEvent special(std::uint8_t second, std::uint8_t state) {
+  return KeyEvent{std::string{'\0', static_cast<char>(second)}, state};
+}
+
+KeyEvent byte_key(std::uint8_t byte, std::uint8_t state) {
+  return KeyEvent{std::string(1, static_cast<char>(byte)), state};
+}
+
+std::optional<KeyEvent> function_key(int n, std::uint8_t state) {
+  if (n < 1 || n > 10) return std::nullopt;
+  const int base = (state & key_state::shift) ? 0x53 : 0x3A;
+  return special(static_cast<std::uint8_t>(base + n), state);
+}
+
+std::string utf8_of(std::uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+std::optional<std::string> text_code(std::uint32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return std::string(1, static_cast<char>(cp));
+  if (cp < 0xA0 || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) return std::nullopt;
+  auto sjis = sjis::from_utf8(utf8_of(cp));
+  if (!sjis || sjis->empty()) return std::nullopt;
+  return sjis;
+}
+
+std::optional<KeyEvent> key_of_codepoint(std::uint32_t cp, std::uint8_t state) {
+  switch (cp) {
+    case 13: return byte_key('\r', state);
+    case 9: return byte_key('\t', state);
+    case 27: return byte_key(0x1B, state);
+    case 8:
+    case 127: return byte_key(0x08, state);
+    default: break;
+  }
+  const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  if (letter) {
+    if (state & key_state::ctrl) return byte_key(static_cast<std::uint8_t>(cp & 0x1F), state);
+    char c = static_cast<char>(cp);
+    if (state & (key_state::shift | key_state::caps)) {
+      const bool upper = ((state & key_state::shift) != 0) != ((state & key_state::caps) != 0);
+      c = upper ? static_cast<char>(c & ~0x20) : static_cast<char>(c | 0x20);
+    }
+    return byte_key(static_cast<std::uint8_t>(c), state);
+  }
+  if (cp > 0 && cp < 0x20) return byte_key(static_cast<std::uint8_t>(cp), state);
+  auto text = text_code(cp);
+  if (!text) return std::nullopt;
+  return KeyEvent{*text, state};
+}
+
+}  // namespace zolt::pc98
