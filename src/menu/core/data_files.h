@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "menu/core/menu_state.h"
 
 namespace zolt {
 
@@ -40,5 +43,14 @@ int load_tables(MenuState& state, int mask);
 // (the old file stays whole and the user has been told on screen).
 int save_tables(MenuState& state, int mask);
 void remove_stale_files(MenuState& state);
+
+// The two file formats as byte functions, for programs that work on a
+// settings folder without the menu running (the host tool zolt): the bytes
+// that save_tables writes, and one record as load_tables decodes and
+// normalises it (shortcut_map: 26 "0"/"1", the letters of lower entries).
+std::string encode_settings_file(const Settings& settings);
+std::string encode_table_file(const AppTable& table);
+AppRecord decode_table_record(std::string_view bytes);   // 96 bytes
+void normalise_table_record(AppRecord& record, int definedDevices, std::string& shortcut_map);
 
 }  // namespace zolt
