@@ -499,6 +499,62 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
   out[static_cast<std::size_t>(n)] = r;
 }
 
+// What the toml++ parser of Debian (3.3) must not be given, found before it
+// sees the text: a line and a message, or line 0. Two of its inputs reach
+// undefined behaviour (a failed assumption or an "unreachable" branch;
+// assertions in a debug build): characters other than ASCII where only
+// syntax may stand (its whitespace test for U+00A1-U+0499 and for kana such
+// as U+3042), and a table header whose name starts with a character that no
+// key can start with ("[/", "[[=", a "[" that ends its line). Both are
+// invalid TOML anyway. Multi-line strings are refused too (their line-ending
+// backslash runs the same whitespace test inside the string); no value of
+// the document needs more than one line.
+DocumentProblem unsafe_for_parser(std::string_view text) {
+  std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;   // a byte-order mark is fine
+  int line = 1;
+  bool line_start = true;
+  const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\n'; };
+  const auto blank = [&](std::size_t k) { return at(k) == ' ' || at(k) == '\t'; };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      line_start = true;
+      ++i;
+      continue;
+    }
+    if (line_start && c == '[') {
+      std::size_t k = i + 1;
+      while (blank(k)) ++k;
+      if (at(k) == '[') ++k;
+      while (blank(k)) ++k;
+      const char n = at(k);
+      const bool key_start = (n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z') || (n >= '0' && n <= '9') ||
+                             n == '_' || n == '-' || n == '"' || n == '\'' || n == ']';
+      if (!key_start) return {line, "a table header must begin with a name, such as [entry.1]"};
+    }
+    if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+    if (c == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      if (at(i + 1) == c && at(i + 2) == c) return {line, "multi-line strings are not used in this document"};
+      ++i;
+      while (i < text.size() && text[i] != c && text[i] != '\n') {
+        i += (c == '"' && text[i] == '\\' && at(i + 1) != '\n') ? 2 : 1;
+      }
+      if (i < text.size() && text[i] == c) ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return {line, "characters other than ASCII belong in quotes or comments"};
+    }
+    ++i;
+  }
+  return {0, ""};
+}
+
 }  // namespace
 
 std::string launch_kind_word(int launch_kind) {
@@ -553,6 +609,11 @@ std::string write_document(const DataTables& data, const std::vector<std::string
 DocumentReading read_document(std::string_view text) {
   DocumentReading reading;
   Problems problems;
+  if (DocumentProblem unsafe = unsafe_for_parser(text); unsafe.line != 0) {
+    unsafe.message = "not a valid TOML document: " + unsafe.message;
+    reading.problems.push_back(std::move(unsafe));
+    return reading;
+  }
   toml::table doc;
   try {
     doc = toml::parse(text, std::string_view("document"));

@@ -206,6 +206,9 @@ TEST(ZoltDocument, EveryRuleIsReportedWithItsLine) {
       {"cut short at a line end", "", "", "monochrome is missing", "[settings]", "selectionColour = 0\n"},
       {"cut short in a string", "filer = ''", "filer = 'abc", "not a valid TOML document", "filer = 'abc", "filer = 'abc"},
       {"not UTF-8", "name = 'one'", "name = 'o\xff'", "invalid utf-8", "name = 'o"},
+      // Two inputs on which the TOML parser itself would go wrong.
+      {"kana outside quotes", "[settings]", u8s(u8"[settings]\nあ"), "characters other than ASCII", u8s(u8"あ")},
+      {"a header that names nothing", "[entry.2]", "[/entry.2]", "a table header must begin with a name", "[/"},
   };
   const std::string base = base_document();
   for (const ImportCase& c : cases) {
