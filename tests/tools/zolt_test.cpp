@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,22 @@ TEST_F(ZoltTool, ImportOfABadDocumentWritesNothing) {
   EXPECT_NE(run.err.find("1 problem; nothing was written"), std::string::npos) << run.err;
   EXPECT_EQ(settings_file(), settings);
   EXPECT_EQ(table_file(), table);
+}
+
+// Both files or neither: a table file that cannot be replaced (read-only,
+// which holds even for root) leaves the settings file as it was.
+TEST_F(ZoltTool, ImportPutsTheSettingsBackWhenTheTableCannotBeWritten) {
+  DataTables old;
+  old.settings.workEditor = "OLD";
+  write_tables(old);
+  const std::string settings = settings_file();
+  std::filesystem::permissions(drives.tree.path("c/ZOLT/ZOLT_APL.CFG"), std::filesystem::perms::owner_read);
+  drives.tree.write("new.toml", base_document());
+  const Outcome run = zolt({"import", drives.tree.path("new.toml"), "C:\\ZOLT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write C:\\ZOLT\\ZOLT_APL.CFG; nothing was changed"), std::string::npos) << run.err;
+  EXPECT_EQ(settings_file(), settings);
+  EXPECT_EQ(table_file(), encode_table_file(old.table));
 }
 
 TEST_F(ZoltTool, UsageErrorsEndWithStatusTwo) {
