@@ -1,6 +1,8 @@
 // The subcommands of zolt and its usage.
 #include "tools/zolt_tool.h"
 
+#include "tools/zolt_folder.h"
+
 namespace zolt {
 
 const char* const ZOLT_USAGE =
@@ -13,7 +15,7 @@ const char* const ZOLT_USAGE =
     "standard input or output.\n";
 
 int zolt_usage_error(std::ostream& err, const std::string& message) {
-  if (!message.empty()) err << "zolt: " << message << "\n";
+  if (!message.empty()) err << "zolt: " << printable(message) << "\n";
   err << ZOLT_USAGE;
   return ZOLT_USAGE_ERROR;
 }

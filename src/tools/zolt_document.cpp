@@ -147,6 +147,7 @@ std::string first_unmapped(std::string_view utf8) {
       for (std::size_t k = 1; k < one.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(one[k]) & 0x3F);
       char hex[16];
       std::snprintf(hex, sizeof hex, "U+%04X", code);
+      if (code < 0xA0) return hex;
       return "\"" + std::string(one) + "\" (" + hex + ")";
     }
     i += n;

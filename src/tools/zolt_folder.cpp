@@ -24,8 +24,24 @@ std::string menu_command_line(const Dos& dos, const std::string& folder) {
 
 }  // namespace
 
+std::string printable(const std::string& utf8_text) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8_text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8_text[i]);
+    if (b < 0x20 || b == 0x7F) {
+      out += '?';
+    } else if (b == 0xC2 && i + 1 < utf8_text.size() && static_cast<unsigned char>(utf8_text[i + 1]) < 0xA0) {
+      out += '?';   // U+0080-U+009F, which some terminals obey as controls
+      ++i;
+    } else {
+      out += utf8_text[i];
+    }
+  }
+  return out;
+}
+
 std::string utf8(const std::string& sjis) {
-  return sjis::to_utf8(sjis);
+  return printable(sjis::to_utf8(sjis));
 }
 
 std::vector<std::string> document_heading(SettingsFolder& folder, const std::string& what) {

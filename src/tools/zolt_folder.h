@@ -53,8 +53,10 @@ class SettingsFolder {
   MenuState state_;
 };
 
-// Text for the host's terminal and files: Shift-JIS to UTF-8.
+// Text for messages on the host's terminal: Shift-JIS to UTF-8, with
+// control characters shown as "?", so that no name can act on the terminal.
 std::string utf8(const std::string& sjis);
+std::string printable(const std::string& utf8_text);
 
 // The comment lines at the top of a document for the folder.
 std::vector<std::string> document_heading(SettingsFolder& folder, const std::string& what);

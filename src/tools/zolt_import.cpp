@@ -31,7 +31,7 @@ void print_problems(const std::vector<DocumentProblem>& problems, const std::str
   for (const DocumentProblem& p : problems) {
     err << file;
     if (p.line > 0) err << ":" << p.line;
-    err << ": " << p.message << "\n";
+    err << ": " << printable(p.message) << "\n";
   }
 }
 

@@ -366,6 +366,20 @@ TEST_F(ZoltTool, CheckReportsWhatALaunchWouldFailOn) {
   EXPECT_EQ(good.out, "zolt: C:\\ZOLT\\: 2 entries and 3 external commands checked, no problem found\n");
 }
 
+// A name with an escape sequence reaches the terminal as plain text.
+TEST_F(ZoltTool, MessagesCarryNoControlCharacters) {
+  DataTables data;
+  data.table[1] = record(2, "\x1b]0;title\x07\x1b[2J", "", "C:\\GONE", "GON", ' ');
+  write_tables(data);
+  const Outcome run = zolt({"check", "C:\\ZOLT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("entry 1 (?]0;title??[2J): directory C:\\GONE not found"), std::string::npos) << run.out;
+  drives.tree.write("bad.toml", "\"\\u001b[2J\" = 1\n");
+  const Outcome bad = zolt({"import", drives.tree.path("bad.toml"), "C:\\ZOLT"});
+  EXPECT_NE(bad.err.find("unknown key \"?[2J\""), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.err.find('\x1b'), std::string::npos);
+}
+
 TEST_F(ZoltTool, ScanProposesTheFoldersThatQualify) {
   ToolDrives& d = drives;
   d.tree.write("c/APPS/GAME/AUTOEXEC.GAM", "x");
