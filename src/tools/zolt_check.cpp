@@ -147,7 +147,7 @@ void check_external_commands(SettingsFolder& folder, Report& report, int& checke
     if (head.rfind("$$D", 0) == 0 || head.rfind("$$A", 0) == 0 || head.rfind("$$C", 0) == 0) continue;
     const std::string word = program_word(expand_command_macros(state, command, 0));
     if (word.empty()) {
-      report.add(place, "\"" + utf8(command) + "\" names no program");
+      report.add(place, std::string("\"") + utf8(command) + "\" names no program");
     } else if (!is_interpreter_command(command_name(word)) && !folder.dos().find_program(word)) {
       report.add(place, "program " + utf8(word) + " not found (\"" + utf8(command) + "\")");
     }

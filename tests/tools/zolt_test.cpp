@@ -96,7 +96,7 @@ TEST_F(ZoltTool, DemoRoundTripsToTheSameBytes) {
 TEST_F(ZoltTool, EdgeTableRoundTripsToTheSameBytes) {
   DataTables data;
   Settings& s = data.settings;
-  s.workEditor = "C:\\TOOLS\\表示ソフト能力予定十";   // 30 bytes, 5Ch second bytes
+  s.workEditor = "C:\\TOOLS\\X表示ソフト能力予定十";   // 30 bytes, 5Ch second bytes
   s.configEditor = "vi";
   s.filer = "";
   s.externalSaver = "";
@@ -111,7 +111,8 @@ TEST_F(ZoltTool, EdgeTableRoundTripsToTheSameBytes) {
   s.fastBootParameters = "ODE5S ODE5O";
   s.selectionColour = 15;
   s.monochrome = 1;
-  data.table[1] = record(1, "表表表表表表表表表表表表表表表表", "ソフト種類能力表示予定十ソソ", "C:\\GAMES\\表示",
+  data.table[1] = record(1, "表表表表表表表表表表表表表表表表", "ソフト種類能力表示予定十ソソ",
+                         "C:\\GAMES\\X示表示表示表示表示表",
                          "ZOL", 'Z');
   data.table[2] = record(2, "batch", "", "C:\\APPS\\BAT", "BT1", 'A', 0x8001);
   data.table[3] = record(3, "――　ダミー　――", "～∥－￢", "", "", ' ');
@@ -127,7 +128,7 @@ TEST_F(ZoltTool, EdgeTableRoundTripsToTheSameBytes) {
   const Outcome shown = zolt({"export", "C:\\ZOLT"});
   EXPECT_NE(shown.out.find("name = { bytes = 'ED 40 20 41 00 01 83' }"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("devices = [1, 16]"), std::string::npos);
-  EXPECT_NE(shown.out.find(u8s(u8"directory = 'C:\\GAMES\\表示'")), std::string::npos);
+  EXPECT_NE(shown.out.find(u8s(u8"directory = 'C:\\GAMES\\X示表示表示表示表示表'")), std::string::npos);
 }
 
 // A valid document with a few entries, the base of the import error table.
