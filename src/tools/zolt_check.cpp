@@ -83,6 +83,11 @@ void check_entry(SettingsFolder& folder, int n, const AppRecord& raw, Report& re
   const std::string directory = trim(field_text(r.directory, sizeof r.directory));
   if (directory.empty()) {
     report.add(place, "no directory");
+  } else if (const int drive = drive_number_of(dos, directory); probe_drive(dos, drive) < 0) {
+    // Nothing on it can be found; one line says why.
+    report.add(place, "directory " + utf8(directory) + ": drive " + std::string(1, static_cast<char>('A' + drive)) +
+                          ": is not ready or cannot be used");
+    return;
   } else if (!file_exists(dos, directory, EXISTS_ANY)) {
     report.add(place, "directory " + utf8(directory) + " not found");
   } else if (!is_folder(dos, directory)) {

@@ -337,6 +337,7 @@ TEST_F(ZoltTool, CheckReportsWhatALaunchWouldFailOn) {
   data.table[7] = record(2, "not a letter", "", "C:\\DUP", "DUP", '5');
   data.table[8] = record(5, "other system", "", "C:\\V62", "V62", ' ');
   data.table[9] = record(3, "dummy", "", "", "", ' ');
+  data.table[10] = record(2, "floppy", "", "A:\\GAME", "GAM", ' ');   // no medium in A
   write_tables(data);
 
   const Outcome run = zolt({"check", "C:\\ZOLT"});
@@ -351,15 +352,16 @@ TEST_F(ZoltTool, CheckReportsWhatALaunchWouldFailOn) {
       "entry 7 (not a letter): the shortcut letter is not A to Z; the menu drops it",
       "entry 8 (other system): system file C:\\IO.V62 has no system attribute",
       "entry 8 (other system): system file C:\\MSDOS.V62 not found",
+      "entry 10 (floppy): directory A:\\GAME: drive A: is not ready or cannot be used",
       "external command 3 (SHIFT+F3): program NOSUCHPROG not found (\"NOSUCHPROG $$A\")",
   };
   std::string lines;
   for (const std::string& line : expected) lines += line + "\n";
   EXPECT_EQ(run.out, lines);
-  EXPECT_NE(run.err.find("10 problems found"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("11 problems found"), std::string::npos) << run.err;
 
   // The same folder with the broken entries gone and the command fixed.
-  for (int n = 2; n <= 8; ++n) data.table[static_cast<std::size_t>(n)] = AppRecord();
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 10}) data.table[static_cast<std::size_t>(n)] = AppRecord();
   s.externalCommands[2] = "";
   write_tables(data);
   const Outcome good = zolt({"check", "C:\\ZOLT"});
