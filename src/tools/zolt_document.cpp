@@ -404,8 +404,8 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
       }
     }
     if (!by_word) {
-      problems.add(line_of(*word_node), who + ": kind " + (word ? "\"" + word->get() + "\"" : std::string("")) +
-                                            " does not exist; the kinds are " + KIND_LIST);
+      problems.add(line_of(*word_node), who + (word ? ": kind \"" + word->get() + "\" does not exist" : ": kind must be a name") +
+                                            "; the kinds are " + KIND_LIST);
     }
   }
   if (number_node) {
