@@ -22,6 +22,18 @@ std::string menu_command_line(const Dos& dos, const std::string& folder) {
   return line;
 }
 
+// The extension of the temporary start-up files, as the menu's start-up
+// takes it from ZOLEXT: the last three bytes of the trimmed value (a half
+// character at the cut dropped), TMP when unset or empty.
+std::string startup_extension_of(const Dos& dos) {
+  const std::optional<std::string> value = dos.get_env("ZOLEXT");
+  const std::string trimmed = value ? trim(*value) : std::string();
+  if (trimmed.empty()) return "TMP";
+  std::size_t start = trimmed.size() > 3 ? trimmed.size() - 3 : 0;
+  while (start < trimmed.size() && sjis::is_trail_at(trimmed, start)) ++start;
+  return trimmed.substr(start);
+}
+
 }  // namespace
 
 std::string printable(const std::string& utf8_text) {
@@ -51,6 +63,7 @@ std::vector<std::string> document_heading(SettingsFolder& folder, const std::str
 SettingsFolder::SettingsFolder(Dos& dos, const std::string& folder)
     : dos_(dos), front_(clock_), host_(dos_, front_, clock_, processes_), state_(host_) {
   state_.raw_command_line = menu_command_line(dos_, folder);
+  state_.startupExtension = startup_extension_of(dos_);
 }
 
 std::string SettingsFolder::directory() {

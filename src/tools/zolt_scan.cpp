@@ -50,19 +50,10 @@ std::string with_separator(const std::string& path) {
   return path + "\\";
 }
 
-// The extension of the temporary start-up files, as the menu takes it from
-// ZOLEXT: the last three bytes of the trimmed value, TMP when unset.
-std::string startup_extension(const Dos& dos) {
-  const std::optional<std::string> value = dos.get_env("ZOLEXT");
-  const std::string trimmed = value ? trim(*value) : std::string();
-  if (trimmed.empty()) return "TMP";
-  std::size_t start = trimmed.size() > 3 ? trimmed.size() - 3 : 0;
-  while (start < trimmed.size() && sjis::is_trail_at(trimmed, start)) ++start;
-  return sjis::upper_ascii(trimmed.substr(start));
-}
-
-// Why an extension cannot be an entry's, or "" when it can.
-std::string extension_refusal(const std::string& extension, const std::string& startup) {
+// Why an extension cannot be an entry's, or "" when it can: the rule of the
+// registration screen's extension field, with the reason for the message.
+std::string extension_refusal(const MenuState& state, const std::string& extension) {
+  const std::string startup = sjis::upper_ascii(trim(state.startupExtension));
   if (extension.empty()) return "it has no extension";
   if (extension.size() > 3) return "its extension is longer than 3 characters";
   for (const char* refused : {"SYS", "BAT", "EXE", "COM"}) {
@@ -80,7 +71,7 @@ std::string extension_refusal(const std::string& extension, const std::string& s
 class Scanner {
  public:
   Scanner(SettingsFolder& folder, std::ostream& err)
-      : folder_(folder), dos_(folder.dos()), err_(err), startup_(startup_extension(folder.dos())) {}
+      : folder_(folder), dos_(folder.dos()), err_(err) {}
 
   void walk(const std::string& base) {
     std::vector<std::string> children;
@@ -121,7 +112,7 @@ class Scanner {
       const std::size_t dot = file.find('.');
       const std::string extension = sjis::upper_ascii(dot == std::string::npos ? "" : file.substr(dot + 1));
       const std::string shown = utf8(with_separator(directory) + file);
-      if (const std::string why = extension_refusal(extension, startup_); !why.empty()) {
+      if (const std::string why = extension_refusal(folder_.state(), extension); !why.empty()) {
         err_ << "zolt: skipped " << shown << ": " << why << "\n";
         continue;
       }
@@ -166,7 +157,6 @@ class Scanner {
   SettingsFolder& folder_;
   const Dos& dos_;
   std::ostream& err_;
-  std::string startup_;
   std::set<std::string> visited_;
 };
 
