@@ -23,6 +23,7 @@
 #include "tools/zolt_document.h"
 
 #define TOML_HEADER_ONLY 1
+#define TOML_ASSERT(expr) static_assert(true)   // see shelter() below
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -116,6 +117,104 @@ void write_text_list(std::string& out, const char* key, const std::array<std::st
 
 // -- reading ------------------------------------------------------------------
 
+// The toml++ parser of Debian (3.3) has two faults on text it should simply
+// refuse:
+// - its whitespace test reaches an "unreachable" branch (undefined
+//   behaviour) for many characters other than ASCII, among them U+00A1 to
+//   U+0499 and the kana (U+3041 to U+30FF), wherever it tests for
+//   whitespace: between tokens, and while it skips a bad value to report it;
+// - its internal assertions fail on some malformed text ("[/", "a=07:32:00-"),
+//   which stops a debug build (TOML_ASSERT is therefore a no-op here, as in
+//   a release build, where the parser then reports the error).
+// So the parser never sees a character of U+0080 to U+FFFF: each is moved
+// into the private plane 15 (U+F0080 to U+FFFFF, which no check of the
+// parser looks at) before parsing and moved back in every text taken from
+// the result. A document that holds a character of plane 15 itself is
+// refused (no such character has a Shift-JIS form). Bytes that are not
+// valid UTF-8 are left as they are, for the parser to report.
+constexpr char32_t SHELTER_BASE = 0xF0000;
+
+std::size_t utf8_length(unsigned char b) {
+  return b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+}
+
+// The code point of a valid UTF-8 sequence of n bytes at s, or nullopt.
+std::optional<char32_t> decode_utf8(std::string_view s, std::size_t n) {
+  if (n == 0 || s.size() < n) return std::nullopt;
+  char32_t c = n == 1 ? static_cast<unsigned char>(s[0]) : static_cast<unsigned char>(s[0]) & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return c;
+}
+
+void encode_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text for the parser; problem.line is set when it cannot be given.
+std::string shelter(std::string_view text, DocumentProblem& problem) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  int line = 1;
+  std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;   // a byte-order mark
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\n') ++line;
+    const std::size_t n = utf8_length(b);
+    const std::optional<char32_t> c = n > 1 ? decode_utf8(text.substr(i), n) : std::nullopt;
+    if (!c) {
+      out += text[i++];
+      continue;
+    }
+    if (*c >= SHELTER_BASE && *c <= SHELTER_BASE + 0xFFFF) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%05X", static_cast<unsigned>(*c));
+      problem = {line, std::string("the document holds ") + hex + ", which has no Shift-JIS form"};
+      return "";
+    }
+    encode_utf8(*c <= 0xFFFF ? SHELTER_BASE + *c : *c, out);
+    i += n;
+  }
+  return out;
+}
+
+// Text from the parser's result, with the characters moved back.
+std::string unshelter(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = utf8_length(static_cast<unsigned char>(text[i]));
+    const std::optional<char32_t> c = n == 4 ? decode_utf8(text.substr(i), 4) : std::nullopt;
+    if (c && *c >= SHELTER_BASE && *c <= SHELTER_BASE + 0xFFFF) {
+      encode_utf8(*c - SHELTER_BASE, out);
+      i += 4;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 class Problems {
  public:
   void add(int line, std::string message) { list_.push_back({line, std::move(message)}); }
@@ -185,9 +284,10 @@ std::optional<std::string> read_text(const toml::node& node, const std::string& 
                                      bool settings_line, Problems& problems) {
   std::optional<std::string> bytes;
   if (const auto* text = node.as_string()) {
-    bytes = sjis::from_utf8(text->get());
+    const std::string utf8 = unshelter(text->get());
+    bytes = sjis::from_utf8(utf8);
     if (!bytes) {
-      problems.add(line_of(node), what + " holds " + first_unmapped(text->get()) + ", which has no Shift-JIS form");
+      problems.add(line_of(node), what + " holds " + first_unmapped(utf8) + ", which has no Shift-JIS form");
       return std::nullopt;
     }
   } else if (const auto* table = node.as_table(); table && table->size() == 1 && table->get_as<std::string>("bytes")) {
@@ -304,7 +404,7 @@ const char* const SETTING_KEYS[] = {"workEditor", "configEditor", "filer", "exte
 // Reads [settings]; definedDevices is nullopt when it could not be read.
 std::optional<int> read_settings_table(const toml::table& table, int table_line, Settings& s, Problems& problems) {
   for (const auto& [key, node] : table) {
-    const std::string k(key.str());
+    const std::string k = unshelter(key.str());
     if (std::find(std::begin(SETTING_KEYS), std::end(SETTING_KEYS), k) == std::end(SETTING_KEYS)) {
       problems.add(line_of(node), "settings: unknown setting \"" + k + "\"");
     }
@@ -385,7 +485,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
   const std::size_t before = problems.count();
   const std::string who = entry_name(n);
   for (const auto& [key, node] : table) {
-    const std::string k(key.str());
+    const std::string k = unshelter(key.str());
     if (std::find(std::begin(ENTRY_KEYS), std::end(ENTRY_KEYS), k) == std::end(ENTRY_KEYS)) {
       problems.add(line_of(node), who + ": unknown key \"" + k + "\"");
     }
@@ -404,7 +504,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
       }
     }
     if (!by_word) {
-      problems.add(line_of(*word_node), who + (word ? ": kind \"" + word->get() + "\" does not exist" : ": kind must be a name") +
+      problems.add(line_of(*word_node), who + (word ? ": kind \"" + unshelter(word->get()) + "\" does not exist" : ": kind must be a name") +
                                             "; the kinds are " + KIND_LIST);
     }
   }
@@ -417,7 +517,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
     } else {
       kind = static_cast<int>(number->get());
       if (word_node && by_word && launch_kind_word(kind) != word_node->as_string()->get()) {
-        problems.add(line_of(*word_node), who + ": kind \"" + word_node->as_string()->get() +
+        problems.add(line_of(*word_node), who + ": kind \"" + unshelter(word_node->as_string()->get()) +
                                               "\" and kind_number " + std::to_string(kind) + " disagree");
         kind = 0;
       }
@@ -500,62 +600,6 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
   out[static_cast<std::size_t>(n)] = r;
 }
 
-// What the toml++ parser of Debian (3.3) must not be given, found before it
-// sees the text: a line and a message, or line 0. Two of its inputs reach
-// undefined behaviour (a failed assumption or an "unreachable" branch;
-// assertions in a debug build): characters other than ASCII where only
-// syntax may stand (its whitespace test for U+00A1-U+0499 and for kana such
-// as U+3042), and a table header whose name starts with a character that no
-// key can start with ("[/", "[[=", a "[" that ends its line). Both are
-// invalid TOML anyway. Multi-line strings are refused too (their line-ending
-// backslash runs the same whitespace test inside the string); no value of
-// the document needs more than one line.
-DocumentProblem unsafe_for_parser(std::string_view text) {
-  std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;   // a byte-order mark is fine
-  int line = 1;
-  bool line_start = true;
-  const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\n'; };
-  const auto blank = [&](std::size_t k) { return at(k) == ' ' || at(k) == '\t'; };
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      line_start = true;
-      ++i;
-      continue;
-    }
-    if (line_start && c == '[') {
-      std::size_t k = i + 1;
-      while (blank(k)) ++k;
-      if (at(k) == '[') ++k;
-      while (blank(k)) ++k;
-      const char n = at(k);
-      const bool key_start = (n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z') || (n >= '0' && n <= '9') ||
-                             n == '_' || n == '-' || n == '"' || n == '\'' || n == ']';
-      if (!key_start) return {line, "a table header must begin with a name, such as [entry.1]"};
-    }
-    if (c != ' ' && c != '\t' && c != '\r') line_start = false;
-    if (c == '#') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      if (at(i + 1) == c && at(i + 2) == c) return {line, "multi-line strings are not used in this document"};
-      ++i;
-      while (i < text.size() && text[i] != c && text[i] != '\n') {
-        i += (c == '"' && text[i] == '\\' && at(i + 1) != '\n') ? 2 : 1;
-      }
-      if (i < text.size() && text[i] == c) ++i;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      return {line, "characters other than ASCII belong in quotes or comments"};
-    }
-    ++i;
-  }
-  return {0, ""};
-}
-
 }  // namespace
 
 std::string launch_kind_word(int launch_kind) {
@@ -610,23 +654,24 @@ std::string write_document(const DataTables& data, const std::vector<std::string
 DocumentReading read_document(std::string_view text) {
   DocumentReading reading;
   Problems problems;
-  if (DocumentProblem unsafe = unsafe_for_parser(text); unsafe.line != 0) {
-    unsafe.message = "not a valid TOML document: " + unsafe.message;
+  DocumentProblem unsafe;
+  const std::string sheltered = shelter(text, unsafe);
+  if (unsafe.line != 0) {
     reading.problems.push_back(std::move(unsafe));
     return reading;
   }
   toml::table doc;
   try {
-    doc = toml::parse(text, std::string_view("document"));
+    doc = toml::parse(sheltered, std::string_view("document"));
   } catch (const toml::parse_error& e) {
     reading.problems.push_back({static_cast<int>(e.source().begin.line),
-                                "not a valid TOML document: " + std::string(e.description())});
+                                "not a valid TOML document: " + unshelter(e.description())});
     return reading;
   }
   const int last_line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 
   for (const auto& [key, node] : doc) {
-    const std::string k(key.str());
+    const std::string k = unshelter(key.str());
     if (k != "entry" && k != "settings") problems.add(line_of(node), "unknown key \"" + k + "\"");
   }
 
@@ -646,7 +691,7 @@ DocumentReading read_document(std::string_view text) {
   if (const toml::node* node = doc.get("entry")) {
     if (const auto* table = node->as_table()) {
       for (const auto& [key, value] : *table) {
-        const std::string k(key.str());
+        const std::string k = unshelter(key.str());
         const int n = entry_key_number(k);
         if (n < 1 || n > APP_COUNT) {
           problems.add(line_of(value), "entry " + k + ": entries are numbered 1 to 100");

@@ -208,9 +208,13 @@ TEST(ZoltDocument, EveryRuleIsReportedWithItsLine) {
       {"cut short at a line end", "", "", "monochrome is missing", "[settings]", "selectionColour = 0\n"},
       {"cut short in a string", "filer = ''", "filer = 'abc", "not a valid TOML document", "filer = 'abc", "filer = 'abc"},
       {"not UTF-8", "name = 'one'", "name = 'o\xff'", "invalid utf-8", "name = 'o"},
-      // Two inputs on which the TOML parser itself would go wrong.
-      {"kana outside quotes", "[settings]", u8s(u8"[settings]\nあ"), "characters other than ASCII", u8s(u8"あ")},
-      {"a header that names nothing", "[entry.2]", "[/entry.2]", "a table header must begin with a name", "[/"},
+      // Inputs on which the TOML parser itself would go wrong.
+      {"kana outside quotes", "[settings]", u8s(u8"[settings]\nあ"), u8s(u8"saw 'あ'"), u8s(u8"あ")},
+      {"a bad value before kana", "saverMinutes = 0", u8s(u8"saverMinutes = 07:32:00e+'あé.\\"),
+       "not a valid TOML document", "saverMinutes"},
+      {"a header that names nothing", "[entry.2]", "[/entry.2]", "expected bare key starting character", "[/"},
+      {"a character of plane 15", "category = ''", u8s(u8"category = '\U000F0041'"), "U+F0041, which has no Shift-JIS form",
+       "category = '"},
   };
   const std::string base = base_document();
   for (const ImportCase& c : cases) {
