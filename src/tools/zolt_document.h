@@ -69,6 +69,10 @@ DocumentReading read_document(std::string_view text);
 // Prints the problems as FILE:LINE: message, one a line.
 void print_problems(const std::vector<DocumentProblem>& problems, const std::string& file, std::ostream& err);
 
+// The launch kinds with their names, for messages and the document's notes:
+// "zol (1), batch (2), dummy (3), zol-other (5)".
+extern const char* const LAUNCH_KINDS;
+
 // The names of the launch kinds in the document ("zol", "batch", "dummy",
 // "zol-other"); "" for a kind of no class.
 std::string launch_kind_word(int launch_kind);

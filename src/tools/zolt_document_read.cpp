@@ -1,5 +1,5 @@
-// The TOML document of both data files (see zolt_document.h), written and
-// read with toml++.
+// Reading the TOML document of both data files (see zolt_document.h) with
+// toml++.
 //
 // Decisions:
 // - Text values are exactly the bytes the menu stores: a record field
@@ -20,200 +20,20 @@
 //   its last setting and is refused.
 // - Entries are named by their number as the table key: "entry.7"; numbers
 //   with leading zeros are refused, so no entry can be given twice.
-#include "tools/zolt_document.h"
-
-#define TOML_HEADER_ONLY 1
-#define TOML_ASSERT(expr) static_assert(true)   // see shelter() below
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <sstream>
 
 #include "menu/core/data_files.h"
 #include "platform/sjis.h"
+#include "tools/zolt_document.h"
+#include "tools/zolt_toml.h"
 
 namespace zolt {
 
 namespace {
-
-// -- writing ------------------------------------------------------------------
-
-std::string quoted(const std::string& utf8) {
-  std::ostringstream out;
-  out << toml::value<std::string>(utf8);
-  return out.str();
-}
-
-// A value of Shift-JIS bytes: a TOML string when the bytes have an exact
-// UTF-8 form, else the bytes in hexadecimal.
-std::string text_value(std::string_view bytes) {
-  const std::string utf8 = sjis::to_utf8(bytes);
-  const std::optional<std::string> back = sjis::from_utf8(utf8);
-  if (back && *back == bytes) return quoted(utf8);
-  std::string hex;
-  char pair[3];
-  for (const char c : bytes) {
-    if (!hex.empty()) hex += ' ';
-    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
-    hex += pair;
-  }
-  return "{ bytes = '" + hex + "' }";
-}
-
-std::string field_value(const char* field, std::size_t width) {
-  std::string_view text(field, width);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text_value(text);
-}
-
-std::string device_list(int mask) {
-  std::string out = "[";
-  for (int n = 1; n <= 16; ++n) {
-    if ((mask & (1 << (n - 1))) == 0) continue;
-    if (out.size() > 1) out += ", ";
-    out += std::to_string(n);
-  }
-  return out + "]";
-}
-
-// A comment line: TOML comments hold no control characters but the tab.
-std::string comment(const std::string& text) {
-  std::string out = "#";
-  if (!text.empty()) out += ' ';
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    out += (b < 0x20 && b != '\t') || b == 0x7F ? '?' : c;
-  }
-  return out + "\n";
-}
-
-void write_entry(std::string& out, int n, const AppRecord& r) {
-  out += "[entry." + std::to_string(n) + "]\n";
-  out += "name = " + field_value(r.name, sizeof r.name) + "\n";
-  out += "category = " + field_value(r.category, sizeof r.category) + "\n";
-  out += "kind = " + quoted(launch_kind_word(r.launch_kind)) + "\n";
-  out += "kind_number = " + std::to_string(r.launch_kind) + "\n";
-  out += "directory = " + field_value(r.directory, sizeof r.directory) + "\n";
-  out += "extension = " + field_value(r.extension, sizeof r.extension) + "\n";
-  out += "shortcut = " + field_value(&r.shortcut, 1) + "\n";
-  out += "devices = " + device_list(r.device_selection) + "\n";
-}
-
-template <std::size_t N>
-void write_text_list(std::string& out, const char* key, const std::array<std::string, N>& values,
-                     const char* label) {
-  out += std::string(key) + " = [\n";
-  for (std::size_t i = 0; i < N; ++i) {
-    char note[48];
-    std::snprintf(note, sizeof note, label, static_cast<int>(i + 1), static_cast<int>(i + 1));
-    out += "  " + text_value(values[i]) + ",  # " + note + "\n";
-  }
-  out += "]\n";
-}
-
-// -- reading ------------------------------------------------------------------
-
-// The toml++ parser of Debian (3.3) has two faults on text it should simply
-// refuse:
-// - its whitespace test reaches an "unreachable" branch (undefined
-//   behaviour) for many characters other than ASCII, among them U+00A1 to
-//   U+0499 and the kana (U+3041 to U+30FF), wherever it tests for
-//   whitespace: between tokens, and while it skips a bad value to report it;
-// - its internal assertions fail on some malformed text ("[/", "a=07:32:00-"),
-//   which stops a debug build (TOML_ASSERT is therefore a no-op here, as in
-//   a release build, where the parser then reports the error).
-// So the parser never sees a character of U+0080 to U+FFFF: each is moved
-// into the private plane 15 (U+F0080 to U+FFFFF, which no check of the
-// parser looks at) before parsing and moved back in every text taken from
-// the result. A document that holds a character of plane 15 itself is
-// refused (no such character has a Shift-JIS form). Bytes that are not
-// valid UTF-8 are left as they are, for the parser to report.
-constexpr char32_t SHELTER_BASE = 0xF0000;
-
-std::size_t utf8_length(unsigned char b) {
-  return b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-}
-
-// The code point of a valid UTF-8 sequence of n bytes at s, or nullopt.
-std::optional<char32_t> decode_utf8(std::string_view s, std::size_t n) {
-  if (n == 0 || s.size() < n) return std::nullopt;
-  char32_t c = n == 1 ? static_cast<unsigned char>(s[0]) : static_cast<unsigned char>(s[0]) & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return c;
-}
-
-void encode_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The text for the parser; problem.line is set when it cannot be given.
-std::string shelter(std::string_view text, DocumentProblem& problem) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 2);
-  int line = 1;
-  std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;   // a byte-order mark
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b == '\n') ++line;
-    const std::size_t n = utf8_length(b);
-    const std::optional<char32_t> c = n > 1 ? decode_utf8(text.substr(i), n) : std::nullopt;
-    if (!c) {
-      out += text[i++];
-      continue;
-    }
-    if (*c >= SHELTER_BASE && *c <= SHELTER_BASE + 0xFFFF) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "U+%05X", static_cast<unsigned>(*c));
-      problem = {line, std::string("the document holds ") + hex + ", which has no Shift-JIS form"};
-      return "";
-    }
-    encode_utf8(*c <= 0xFFFF ? SHELTER_BASE + *c : *c, out);
-    i += n;
-  }
-  return out;
-}
-
-// Text from the parser's result, with the characters moved back.
-std::string unshelter(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t n = utf8_length(static_cast<unsigned char>(text[i]));
-    const std::optional<char32_t> c = n == 4 ? decode_utf8(text.substr(i), 4) : std::nullopt;
-    if (c && *c >= SHELTER_BASE && *c <= SHELTER_BASE + 0xFFFF) {
-      encode_utf8(*c - SHELTER_BASE, out);
-      i += 4;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
 
 class Problems {
  public:
@@ -447,7 +267,6 @@ struct KindWord {
   int kind;
 };
 const KindWord KIND_WORDS[] = {{"zol", 1}, {"batch", 2}, {"dummy", 3}, {"zol-other", 5}};
-const char* const KIND_LIST = "zol (1), batch (2), dummy (3), zol-other (5)";
 
 // A kind number that the menu's load keeps as it is.
 bool kind_kept_by_load(long long kind) {
@@ -505,7 +324,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
     }
     if (!by_word) {
       problems.add(line_of(*word_node), who + (word ? ": kind \"" + unshelter(word->get()) + "\" does not exist" : ": kind must be a name") +
-                                            "; the kinds are " + KIND_LIST);
+                                            "; the kinds are " + LAUNCH_KINDS);
     }
   }
   if (number_node) {
@@ -513,7 +332,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
     if (!number || !kind_kept_by_load(number->get())) {
       problems.add(line_of(*number_node),
                    who + ": kind_number " + (number ? std::to_string(number->get()) + " " : std::string()) +
-                       "does not exist; the kinds are " + KIND_LIST);
+                       "does not exist; the kinds are " + LAUNCH_KINDS);
     } else {
       kind = static_cast<int>(number->get());
       if (word_node && by_word && launch_kind_word(kind) != word_node->as_string()->get()) {
@@ -525,7 +344,7 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
   } else if (by_word) {
     kind = *by_word;
   }
-  if (!word_node && !number_node) problems.add(table_line, who + ": kind is missing; the kinds are " + std::string(KIND_LIST));
+  if (!word_node && !number_node) problems.add(table_line, who + ": kind is missing; the kinds are " + std::string(LAUNCH_KINDS));
 
   AppRecord r;
   auto text_field = [&](const char* key, char* field, std::size_t width, bool upper) {
@@ -601,55 +420,6 @@ void read_entry(int n, const toml::table& table, int table_line, std::optional<i
 }
 
 }  // namespace
-
-std::string launch_kind_word(int launch_kind) {
-  switch (launch_kind & 3) {
-    case 1:
-      return (launch_kind & 4) ? "zol-other" : "zol";
-    case 2:
-      return "batch";
-    case 3:
-      return "dummy";
-    default:
-      return "";
-  }
-}
-
-std::string write_document(const DataTables& data, const std::vector<std::string>& heading,
-                           const std::map<int, std::vector<std::string>>& notes) {
-  std::string out;
-  for (const std::string& line : heading) out += comment(line);
-  out += comment("Each entry that is not empty is [entry.N], N = 1 to 100; an entry left out is empty.");
-  out += comment(std::string("kind: ") + KIND_LIST + "; devices: device numbers 1 to 16.");
-  out += comment("Text that UTF-8 cannot hold exactly is given as { bytes = '..' } in Shift-JIS.");
-  out += comment("The settings come last: a document that was cut short misses one and is refused.");
-  for (int n = 1; n <= APP_COUNT; ++n) {
-    const AppRecord& r = data.table[static_cast<std::size_t>(n)];
-    if (r.launch_class() == 0) continue;
-    out += "\n";
-    if (auto it = notes.find(n); it != notes.end()) {
-      for (const std::string& line : it->second) out += comment(line);
-    }
-    write_entry(out, n, r);
-  }
-
-  const Settings& s = data.settings;
-  out += "\n[settings]\n";
-  out += "workEditor = " + text_value(s.workEditor) + "\n";
-  out += "configEditor = " + text_value(s.configEditor) + "\n";
-  out += "filer = " + text_value(s.filer) + "\n";
-  out += "externalSaver = " + text_value(s.externalSaver) + "\n";
-  out += "saverMinutes = " + std::to_string(s.saverMinutes) + "\n";
-  out += "otherSystemExtension = " + text_value(s.otherSystemExtension) + "\n";
-  write_text_list(out, "externalCommands", s.externalCommands, "%d: SHIFT+F%d");
-  out += "timedLaunch = " + text_value(s.timedLaunch) + "\n";
-  write_text_list(out, "deviceNames", s.deviceNames, "%d: ZOLT_DEV.C%02d");
-  out += "definedDevices = " + device_list(s.definedDevices) + "\n";
-  out += "fastBootParameters = " + text_value(s.fastBootParameters) + "\n";
-  out += "selectionColour = " + std::to_string(s.selectionColour) + "\n";
-  out += "monochrome = " + std::to_string(s.monochrome) + "\n";
-  return out;
-}
 
 DocumentReading read_document(std::string_view text) {
   DocumentReading reading;
