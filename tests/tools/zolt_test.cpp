@@ -289,6 +289,14 @@ TEST_F(ZoltTool, UsageErrorsEndWithStatusTwo) {
   EXPECT_NE(missing.err.find("C:\\NOWHERE\\ZOLT_SYS.CFG does not exist"), std::string::npos) << missing.err;
 }
 
+TEST_F(ZoltTool, ImportReadsStandardInput) {
+  const Outcome run = run_process(bin_program("zolt"), {"import", "-", "C:\\ZOLT"}, drives.env(), drives.tree.path("c"),
+                                  base_document());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "zolt: wrote C:\\ZOLT\\ZOLT_SYS.CFG and C:\\ZOLT\\ZOLT_APL.CFG (2 entries)\n");
+  EXPECT_EQ(table_file(), encode_table_file(read_document(base_document()).data.table));
+}
+
 TEST_F(ZoltTool, DefaultSettingsFolderIsTheMenus) {
   DataTables data;
   data.table[9] = record(3, "from ZOLT", "", "", "", ' ');
