@@ -654,4 +654,8 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
   return status;
 }
 
+bool is_interpreter_command(const std::string& word) {
+  return is_internal(upper_word(word));
+}
+
 }  // namespace zolt

@@ -54,6 +54,10 @@ inline constexpr int MAX_CALL_DEPTH = 32;
 // A bare word such as "hello" that names nothing stays a word.
 std::string translate_argument(const Dos& dos, const std::string& arg);
 
+// True when word (without regard to case) is a command of the interpreter
+// itself (ECHO, DIR, CD, ...), which no program search has to find.
+bool is_interpreter_command(const std::string& word);
+
 class CommandInterpreter {
  public:
   // io: the console, where commands read and write unless redirected.

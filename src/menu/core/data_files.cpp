@@ -622,4 +622,20 @@ void remove_save_leftovers(MenuState& state) {
   }
 }
 
+std::string encode_settings_file(const Settings& settings) {
+  return settings_file_bytes(settings);
+}
+
+std::string encode_table_file(const AppTable& table) {
+  return table_file_bytes(table);
+}
+
+AppRecord decode_table_record(std::string_view bytes) {
+  return decode_record(bytes);
+}
+
+void normalise_table_record(AppRecord& record, int definedDevices, std::string& shortcut_map) {
+  normalise_record(record, definedDevices, shortcut_map);
+}
+
 }  // namespace zolt

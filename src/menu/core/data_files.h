@@ -2,7 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "menu/core/menu_state.h"
 
 namespace zolt {
 
@@ -51,5 +54,14 @@ std::vector<std::string> remove_stale_files(MenuState& state);
 // Removes what saves cut short by a killed program left beside the data
 // files.
 void remove_save_leftovers(MenuState& state);
+
+// The two file formats as byte functions, for programs that work on a
+// settings folder without the menu running (the host tool zolt): the bytes
+// that save_tables writes, and one record as load_tables decodes and
+// normalises it (shortcut_map: 26 "0"/"1", the letters of lower entries).
+std::string encode_settings_file(const Settings& settings);
+std::string encode_table_file(const AppTable& table);
+AppRecord decode_table_record(std::string_view bytes);   // 96 bytes
+void normalise_table_record(AppRecord& record, int definedDevices, std::string& shortcut_map);
 
 }  // namespace zolt
