@@ -7,10 +7,14 @@
 #include <exception>
 #include <string>
 
+#include "platform/dos.h"
 #include "tools/console_io.h"
 #include "tools/more.h"
 
 int main(int argc, char** argv) {
+  // Output past the file-size limit fails as a write error, never kills MORE
+  // half-way through.
+  zolt::ignore_file_size_signal();
   try {
     if (argc > 1 && std::strcmp(argv[1], "/?") == 0) {
       zolt::console_write(1, "Usage: MORE < FILE   or   COMMAND | MORE\r\n  shows the text a screen at a time\r\n");
