@@ -27,6 +27,7 @@
 
 #include "menu/core/data_files.h"
 #include "menu/core/probing.h"
+#include "menu/settings/extension_refused.h"
 #include "platform/sjis.h"
 #include "tools/zolt_document.h"
 #include "tools/zolt_folder.h"
@@ -52,18 +53,14 @@ std::string with_separator(const std::string& path) {
 
 // Why an extension cannot be an entry's, or "" when it can: the rule of the
 // registration screen's extension field, with the reason for the message.
+// Why the registration screen would refuse the extension ("" when it takes
+// it): its own rule, extension_refused, decides.
 std::string extension_refusal(const MenuState& state, const std::string& extension) {
-  const std::string startup = sjis::upper_ascii(trim(state.startupExtension));
   if (extension.empty()) return "it has no extension";
   if (extension.size() > 3) return "its extension is longer than 3 characters";
-  for (const char* refused : {"SYS", "BAT", "EXE", "COM"}) {
-    if (extension == refused) return "the extension " + extension + " is the system's own";
-  }
-  if (extension == startup) return "the extension " + extension + " is that of the temporary start-up files";
-  for (std::size_t i = 0; i < extension.size(); i += sjis::char_length(extension, i)) {
-    if (sjis::char_length(extension, i) == 1 && std::string_view("*?\\/.,:+=><").find(extension[i]) != std::string_view::npos) {
-      return "its extension holds \"" + std::string(1, extension[i]) + "\"";
-    }
+  if (extension_refused(state, extension) != 0) {
+    return "the extension " + extension +
+           " is refused (SYS, BAT, EXE, COM, the temporary start-up files' extension, or one of * ? \\ / . , : + = > <)";
   }
   return "";
 }
