@@ -170,7 +170,8 @@ int make_demo(const fs::path& folder) {
   state.raw_command_line = "C C:\\ZOLT";
 
   bool ok = true;
-  for (const char* dir : {"C:\\ZOLT", "C:\\APPS", "C:\\DRIVERS", "C:\\TOOLS"}) ok = ok && make_dir(dos, dir);
+  // C:\APPS\MINE stays empty: a folder for the user's first own application.
+  for (const char* dir : {"C:\\ZOLT", "C:\\APPS", "C:\\APPS\\MINE", "C:\\DRIVERS", "C:\\TOOLS"}) ok = ok && make_dir(dos, dir);
   if (!ok) return 1;
 
   // The applications and their start-up files.
@@ -225,9 +226,12 @@ int make_demo(const fs::path& folder) {
   ok = ok && write_lines(dos, "C:\\TOOLS\\VIEW.BAT", {"@ECHO OFF", "TYPE %1", "PAUSE"});
   if (!ok) return 1;
 
-  // The demo's files are Shift-JIS: vi (vim) is told to read them so.
+  // The demo's files are Shift-JIS text with CR LF line ends: vi (vim) is
+  // told to read and write them so, new files too.
   std::ofstream(root / "home" / ".vimrc") << "set nocompatible\nset encoding=utf-8\n"
-                                             "set fileencodings=ucs-bom,utf-8,cp932\n";
+                                             "set fileencodings=ucs-bom,cp932\n"
+                                             "set fileformats=dos,unix\n"
+                                             "autocmd BufNewFile * setlocal fileencoding=cp932 fileformat=dos\n";
 
   Settings& s = state.settings;
   s.workEditor = on_host_path("vi") ? "vi" : "C:\\TOOLS\\VIEW";
