@@ -1,6 +1,7 @@
-// The commands of the interpreter that print or change something: ECHO, CD,
-// SET, PATH, TYPE, DIR, CLS, PAUSE and the drive change. Their messages are
-// those of the DOS commands they copy.
+// The commands of the interpreter: the table by which the parser finds them,
+// and those that print or change something: ECHO, CD, SET, PATH, TYPE, DIR,
+// CLS, PAUSE and the drive change. Their messages are those of the DOS
+// commands they copy.
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,46 @@ char drive_letter_of(const std::string& path, int current) {
 }
 
 }  // namespace
+
+const CommandInterpreter::Builtin* CommandInterpreter::find_builtin(const std::string& name) {
+  using I = CommandInterpreter;
+  using Call = Builtin::Call;
+  static const Builtin BUILTINS[] = {
+      {"ECHO", nullptr, [](I& ci, const Call& c) { return ci.cmd_echo(c.tail); }},
+      {"CD", nullptr, [](I& ci, const Call& c) { return ci.cmd_cd(c.args); }},
+      {"CHDIR", nullptr, [](I& ci, const Call& c) { return ci.cmd_cd(c.args); }},
+      {"SET", nullptr, [](I& ci, const Call& c) { return ci.cmd_set(c.tail); }},
+      {"PATH", nullptr, [](I& ci, const Call& c) { return ci.cmd_path(c.tail); }},
+      {"GOTO", nullptr, [](I& ci, const Call& c) { return ci.cmd_goto(c.args, c.frame); }},
+      {"SHIFT", nullptr, [](I& ci, const Call& c) { return ci.cmd_shift(c.frame); }},
+      {"TYPE", nullptr, [](I& ci, const Call& c) { return ci.cmd_type(c.args); }},
+      {"DIR", nullptr, [](I& ci, const Call& c) { return ci.cmd_dir(c.args); }},
+      {"CLS", nullptr, [](I& ci, const Call&) { return ci.cmd_cls(); }},
+      {"PAUSE", nullptr, [](I& ci, const Call&) { return ci.cmd_pause(); }},
+      {"EXIT", nullptr,
+       [](I& ci, const Call&) {
+         ci.exit_ = true;
+         return 0;
+       }},
+      {"REM", [](I&, Text, BatchFrame*) { return 0; }, nullptr},
+      // IF takes a blank or the end of the line after its name ("IF." is an
+      // error).
+      {"IF",
+       [](I& ci, Text tail, BatchFrame* frame) {
+         if (tail.size() != 0 && !tail.blank(0)) {
+           ci.say("Syntax error");
+           return 1;
+         }
+         return ci.execute_if(tail, frame);
+       },
+       nullptr},
+      {"CALL", [](I& ci, Text tail, BatchFrame* frame) { return ci.execute(tail, frame, true); }, nullptr},
+  };
+  for (const Builtin& builtin : BUILTINS) {
+    if (name == builtin.name) return &builtin;
+  }
+  return nullptr;
+}
 
 void CommandInterpreter::report_drive_error(int error, char letter, bool writing) const {
   if (error == dos_error::not_ready) {

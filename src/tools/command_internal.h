@@ -55,6 +55,24 @@ struct CommandInterpreter::BatchFrame {
   bool ended = false;                // GOTO to a missing label
 };
 
+// A command of the interpreter: its name and what runs it. Exactly one of
+// the two handlers is set.
+struct CommandInterpreter::Builtin {
+  // A command run with its redirections in place: the text after its name
+  // as typed, less the redirections, and its arguments.
+  struct Call {
+    const std::string& tail;
+    const std::vector<std::string>& args;
+    BatchFrame* frame;
+  };
+
+  const char* name;
+  // Takes the text after the name apart itself, before any redirection or
+  // argument is taken out (REM, IF, CALL).
+  int (*on_line)(CommandInterpreter& ci, Text tail, BatchFrame* frame);
+  int (*run)(CommandInterpreter& ci, const Call& call);
+};
+
 struct CommandInterpreter::Redirection {
   char kind = '>';                   // '>' create, 'a' append, '<' input
   std::string target;

@@ -21,19 +21,6 @@ namespace zolt {
 
 namespace {
 
-// Commands of the interpreter itself. IF, REM and CALL are taken apart in
-// execute; the others run in run_internal.
-const char* const INTERNAL[] = {"ECHO", "CD",    "CHDIR", "SET",  "PATH", "GOTO", "SHIFT",
-                                "TYPE", "DIR",   "CLS",   "PAUSE", "EXIT", "REM",  "IF",
-                                "CALL"};
-
-bool is_internal(const std::string& upper) {
-  for (const char* name : INTERNAL) {
-    if (upper == name) return true;
-  }
-  return false;
-}
-
 // A character that may follow an internal command's name without a blank,
 // as in "CD..", "CD\", "ECHO.", "DIR/W".
 bool name_delimiter(char c) { return std::strchr(" \t.\\/,;=+<>|", c) != nullptr; }
@@ -209,17 +196,10 @@ int CommandInterpreter::execute(Text line, BatchFrame* frame, bool called) {
     std::size_t after = letters + 1;
     if (after >= line.size() || line.blank(after)) return cmd_drive(name);
   }
-  if (!name.empty() && is_internal(name) && (at_end || name_delimiter(next))) {
-    if (name == "REM") return 0;
+  const Builtin* builtin = find_builtin(name);
+  if (builtin != nullptr && (at_end || name_delimiter(next))) {
     Text tail = line.sub(letters);
-    if (name == "IF") {
-      if (!at_end && !line.blank(letters)) {
-        say("Syntax error");
-        return 1;
-      }
-      return execute_if(tail, frame);
-    }
-    if (name == "CALL") return execute(tail, frame, true);
+    if (builtin->on_line != nullptr) return builtin->on_line(*this, tail, frame);
     return run_command(name, tail, frame, called, true);
   }
 
@@ -590,20 +570,8 @@ int CommandInterpreter::run_command(const std::string& word, Text tail, BatchFra
 
 int CommandInterpreter::run_internal(const std::string& name, const std::string& tail,
                                      const std::vector<std::string>& args, BatchFrame* frame) {
-  if (name == "ECHO") return cmd_echo(tail);
-  if (name == "CD" || name == "CHDIR") return cmd_cd(args);
-  if (name == "SET") return cmd_set(tail);
-  if (name == "PATH") return cmd_path(tail);
-  if (name == "GOTO") return cmd_goto(args, frame);
-  if (name == "SHIFT") return cmd_shift(frame);
-  if (name == "TYPE") return cmd_type(args);
-  if (name == "DIR") return cmd_dir(args);
-  if (name == "CLS") return cmd_cls();
-  if (name == "PAUSE") return cmd_pause();
-  if (name == "EXIT") {
-    exit_ = true;
-    return 0;
-  }
+  const Builtin* builtin = find_builtin(name);
+  if (builtin != nullptr && builtin->run != nullptr) return builtin->run(*this, {tail, args, frame});
   return 0;   // "" (redirections alone): the files are made, nothing runs
 }
 

@@ -81,6 +81,9 @@ class CommandInterpreter {
   struct Text;         // a line with each byte marked as typed or expanded
   struct BatchFrame;   // a running batch file
   struct Redirection;
+  struct Builtin;      // a command of the interpreter itself
+  // The command of the interpreter with this upper-case name, or null.
+  static const Builtin* find_builtin(const std::string& name);
 
   int execute(Text line, BatchFrame* frame, bool called);
   static std::vector<Text> split_pipe(const Text& line);

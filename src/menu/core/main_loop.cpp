@@ -49,6 +49,11 @@ const std::string& page_symbols(const MenuState& s) {
 const std::string KEY_SPACE = " ";
 const std::string KEY_UNDERSCORE = "_";
 const std::string KEY_SLASH = "/";
+// The ends of the letter and digit ranges of the key table.
+const std::string LETTER_A = "A";
+const std::string LETTER_Z = "Z";
+const std::string DIGIT_0 = "0";
+const std::string DIGIT_9 = "9";
 
 // 1-based position of a one-character key in a set, 0 when not in it.
 int position_in(const std::string& set, const std::string& k) {
@@ -107,9 +112,50 @@ class MainLoop {
 
   Polled poll_for_key();
   bool timed_launch_due(const DateTime& now);
-  // Acts on the key; false when the loop is to end. Leaves k as RETURN when
-  // the selected entry is to be launched.
+  // Acts on the key by the first row of KEY_TABLE that matches it; false
+  // when the loop is to end. Leaves the code as RETURN when the selected
+  // entry is to be launched. A key that no row matches is ignored.
   bool dispatch(Polled& key);
+
+  // A handler of one key (or range of keys) of the key table: it tests the
+  // row's conditions (shift flag, launch class, settings) itself, in the
+  // order of the rows. False when the loop is to end.
+  using KeyHandler = bool (MainLoop::*)(Polled& key);
+  // How a row compares the key code: equal to first; from first to last as
+  // byte strings; or one of the page symbols of the keyboard layout.
+  enum class Match { code, range, page_symbol };
+  struct KeyRow {
+    Match match;
+    const std::string* first;
+    const std::string* last;
+    KeyHandler handler;
+  };
+  static const KeyRow KEY_TABLE[];
+  bool row_matches(const KeyRow& row, const std::string& k) const;
+
+  bool on_return(Polled& key);
+  bool on_esc(Polled& key);
+  bool on_ins(Polled& key);
+  bool on_del(Polled& key);
+  bool on_roll_up(Polled& key);
+  bool on_roll_down(Polled& key);
+  bool on_tab(Polled& key);
+  bool on_bs(Polled& key);
+  bool on_home_clr(Polled& key);
+  bool on_help(Polled& key);
+  bool on_space(Polled& key);
+  bool on_underscore(Polled& key);
+  bool on_slash(Polled& key);
+  bool on_up(Polled& key);
+  bool on_down(Polled& key);
+  bool on_right(Polled& key);
+  bool on_left(Polled& key);
+  bool on_letter(Polled& key);
+  bool on_page_symbol(Polled& key);
+  bool on_digit(Polled& key);
+  bool on_fkey(Polled& key);
+  bool on_shift_fkey(Polled& key);
+
   bool launch_selected();
   void exchange();
   void switch_timed_launch();
@@ -231,142 +277,267 @@ bool MainLoop::timed_launch_due(const DateTime& now) {
   return true;
 }
 
-bool MainLoop::dispatch(Polled& key) {
-  MenuState& s = state_;
-  std::string& k = key.code;
-  const Settings& settings = s.settings;
-  const int n = selected();
+// The key table, in the order in which the rows are tried. The ranges
+// compare the code as a byte string: special keys (first byte 00h) and
+// control codes sort below "0" and "A", half-width katakana above "Z".
+const MainLoop::KeyRow MainLoop::KEY_TABLE[] = {
+    {Match::code, &KEY_RETURN, nullptr, &MainLoop::on_return},
+    {Match::code, &KEY_ESC, nullptr, &MainLoop::on_esc},
+    {Match::code, &KEY_INS, nullptr, &MainLoop::on_ins},
+    {Match::code, &KEY_DEL, nullptr, &MainLoop::on_del},
+    {Match::code, &KEY_ROLL_UP, nullptr, &MainLoop::on_roll_up},
+    {Match::code, &KEY_ROLL_DOWN, nullptr, &MainLoop::on_roll_down},
+    {Match::code, &KEY_TAB, nullptr, &MainLoop::on_tab},
+    {Match::code, &KEY_BS, nullptr, &MainLoop::on_bs},
+    {Match::code, &KEY_HOME_CLR, nullptr, &MainLoop::on_home_clr},
+    {Match::code, &KEY_HELP, nullptr, &MainLoop::on_help},
+    {Match::code, &KEY_SPACE, nullptr, &MainLoop::on_space},
+    {Match::code, &KEY_UNDERSCORE, nullptr, &MainLoop::on_underscore},
+    {Match::code, &KEY_SLASH, nullptr, &MainLoop::on_slash},
+    {Match::code, &KEY_UP, nullptr, &MainLoop::on_up},
+    {Match::code, &KEY_DOWN, nullptr, &MainLoop::on_down},
+    {Match::code, &KEY_RIGHT, nullptr, &MainLoop::on_right},
+    {Match::code, &KEY_LEFT, nullptr, &MainLoop::on_left},
+    {Match::range, &LETTER_A, &LETTER_Z, &MainLoop::on_letter},
+    {Match::page_symbol, nullptr, nullptr, &MainLoop::on_page_symbol},
+    {Match::range, &DIGIT_0, &DIGIT_9, &MainLoop::on_digit},
+    {Match::range, &KEY_F1, &KEY_F10, &MainLoop::on_fkey},
+    {Match::range, &KEY_SHIFT_F1, &KEY_SHIFT_F10, &MainLoop::on_shift_fkey},
+};
 
-  if (k == KEY_RETURN) {
-    // The timed launch's RETURN carries no CTRL: the host's shift state is
-    // that of the last key taken, which may be long past.
-    if (!key.from_timer && ctrl_held(key.state_byte)) run_zol("ZOL F>Nul");
-    const int cls = launch_class_of(n);
-    if (cls == 1 || cls == 2) {
-      if (key.shift == 1) {
-        view_startup_files(s, s.table[static_cast<std::size_t>(n)]);
-        redraw();
-        k.clear();
-      }
-      // Without SHIFT the launch follows.
-    } else {
-      error_beep(s);
-      k.clear();
-    }
-  } else if (k == KEY_ESC) {
-    if (key.shift == 1) {
-      run("");
-    } else {
-      key_click(s);
-      if (confirm_exit(s) != 0) return false;
-      redraw();
-    }
-  } else if (k == KEY_INS) {
-    key_click(s);
-    if (register_application(s, n) == 1) save_tables(s, TABLES_APPS);
-    redraw();
-  } else if (k == KEY_DEL) {
-    if (launch_class_of(n) == 0) {
-      error_beep(s);
-    } else {
-      if (delete_application(s, n) == 1) save_tables(s, TABLES_APPS);
-      redraw();
-    }
-  } else if (k == KEY_ROLL_UP) {
-    key_click(s);
-    if (edit_device_definitions(s, n) == 1) save_tables(s, TABLES_SETTINGS);
-    redraw();
-  } else if (k == KEY_ROLL_DOWN) {
-    if (launch_class_of(n) == 2 && settings.definedDevices != 0) {
-      key_click(s);
-      if (select_devices(s, n) == 1) save_tables(s, TABLES_APPS);
-      redraw();
-    } else {
-      error_beep(s);
-    }
-  } else if (k == KEY_TAB) {
-    key_click(s);
-    const int changed = key.shift == 1 ? external_command_settings(s) : environment_settings(s);
-    if (changed == 1) save_tables(s, TABLES_SETTINGS);
-    redraw();
-  } else if (k == KEY_BS) {
-    key_click(s);
-    const int changed = key.shift == 1 ? screen_mode_settings(s) : timed_launch_settings(s);
-    if (changed == 1) save_tables(s, TABLES_SETTINGS);
-    redraw();
-  } else if (k == KEY_HOME_CLR) {
-    const std::string& command = key.shift == 1 ? settings.workEditor : settings.filer;
-    if (!trim(command).empty()) {
-      run(command);
-    } else {
-      error_beep(s);
-    }
-  } else if (k == KEY_HELP) {
-    key_click(s);
-    if (key.shift == 1) {
-      show_shortcut_list(s);
-    } else {
-      show_help(s);
-    }
-    redraw();
-  } else if (k == KEY_SPACE) {
-    exchange();
-  } else if (k == KEY_UNDERSCORE) {
-    switch_timed_launch();
-  } else if (k == KEY_SLASH) {
-    if (trim(settings.externalSaver).empty() || s.timedLaunchArmed == 1) {
-      run_builtin_saver(s);
-      redraw();
-    } else {
-      run(settings.externalSaver);
-    }
-  } else if (k == KEY_UP) {
-    const int row = s.currentRow - 1 == 0 ? 10 : s.currentRow - 1;
-    move_cursor_bar(s, row, s.currentRow);
-    s.currentRow = row;
-  } else if (k == KEY_DOWN) {
-    const int row = s.currentRow + 1 == 11 ? 1 : s.currentRow + 1;
-    move_cursor_bar(s, row, s.currentRow);
-    s.currentRow = row;
-  } else if (k == KEY_RIGHT) {
-    s.currentPage = s.currentPage + 1 == 11 ? 1 : s.currentPage + 1;
-    draw_menu_list(s, s.currentPage);
-  } else if (k == KEY_LEFT) {
-    s.currentPage = s.currentPage - 1 == 0 ? 10 : s.currentPage - 1;
-    draw_menu_list(s, s.currentPage);
-  } else if (k >= "A" && k <= "Z") {
-    shortcut_launch(key);
-  } else if (position_in(page_symbols(s), k) != 0) {
-    s.currentPage = position_in(page_symbols(s), k);
-    draw_menu_list(s, s.currentPage);
-  } else if (k >= "0" && k <= "9") {
-    if (key.shift == 1) {
-      s.currentPage = position_in(DIGITS, k);
-      draw_menu_list(s, s.currentPage);
-    } else {
-      const int row = position_in(DIGITS, k);
-      move_cursor_bar(s, row, s.currentRow);
-      s.currentRow = row;
-    }
-  } else if (k >= KEY_F1 && k <= KEY_F10) {
-    const int d = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_F1[1]);
-    if (probe_drive(s.host.dos, d) < 0) {
-      error_beep(s);
-    } else {
-      run_zol(std::string("ZOL ") + static_cast<char>('A' + d) + ":\\>Nul");
-    }
-  } else if (k >= KEY_SHIFT_F1 && k <= KEY_SHIFT_F10) {
-    const int c = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_SHIFT_F1[1]) + 1;
-    if (!trim(settings.externalCommands[static_cast<std::size_t>(c - 1)]).empty()) {
-      // The hand-over batch is written: the menu ends and the launcher runs
-      // it. When it could not be written the user has been told; stay.
-      if (write_command_batch(s, c, n) == 0) return false;
-      redraw();
-    } else {
-      error_beep(s);
-    }
+bool MainLoop::row_matches(const KeyRow& row, const std::string& k) const {
+  switch (row.match) {
+    case Match::code:
+      return k == *row.first;
+    case Match::range:
+      return k >= *row.first && k <= *row.last;
+    case Match::page_symbol:
+      return position_in(page_symbols(state_), k) != 0;
   }
-  // Any other key is ignored.
+  return false;
+}
+
+bool MainLoop::dispatch(Polled& key) {
+  for (const KeyRow& row : KEY_TABLE) {
+    if (row_matches(row, key.code)) return (this->*row.handler)(key);
+  }
+  return true;   // any other key is ignored
+}
+
+bool MainLoop::on_return(Polled& key) {
+  MenuState& s = state_;
+  const int n = selected();
+  // The timed launch's RETURN carries no CTRL: the host's shift state is
+  // that of the last key taken, which may be long past.
+  if (!key.from_timer && ctrl_held(key.state_byte)) run_zol("ZOL F>Nul");
+  const int cls = launch_class_of(n);
+  if (cls == 1 || cls == 2) {
+    if (key.shift == 1) {
+      view_startup_files(s, s.table[static_cast<std::size_t>(n)]);
+      redraw();
+      key.code.clear();
+    }
+    // Without SHIFT the launch follows.
+  } else {
+    error_beep(s);
+    key.code.clear();
+  }
+  return true;
+}
+
+bool MainLoop::on_esc(Polled& key) {
+  MenuState& s = state_;
+  if (key.shift == 1) {
+    run("");
+  } else {
+    key_click(s);
+    if (confirm_exit(s) != 0) return false;
+    redraw();
+  }
+  return true;
+}
+
+bool MainLoop::on_ins(Polled&) {
+  MenuState& s = state_;
+  key_click(s);
+  if (register_application(s, selected()) == 1) save_tables(s, TABLES_APPS);
+  redraw();
+  return true;
+}
+
+bool MainLoop::on_del(Polled&) {
+  MenuState& s = state_;
+  const int n = selected();
+  if (launch_class_of(n) == 0) {
+    error_beep(s);
+  } else {
+    if (delete_application(s, n) == 1) save_tables(s, TABLES_APPS);
+    redraw();
+  }
+  return true;
+}
+
+bool MainLoop::on_roll_up(Polled&) {
+  MenuState& s = state_;
+  key_click(s);
+  if (edit_device_definitions(s, selected()) == 1) save_tables(s, TABLES_SETTINGS);
+  redraw();
+  return true;
+}
+
+bool MainLoop::on_roll_down(Polled&) {
+  MenuState& s = state_;
+  const int n = selected();
+  if (launch_class_of(n) == 2 && s.settings.definedDevices != 0) {
+    key_click(s);
+    if (select_devices(s, n) == 1) save_tables(s, TABLES_APPS);
+    redraw();
+  } else {
+    error_beep(s);
+  }
+  return true;
+}
+
+bool MainLoop::on_tab(Polled& key) {
+  MenuState& s = state_;
+  key_click(s);
+  const int changed = key.shift == 1 ? external_command_settings(s) : environment_settings(s);
+  if (changed == 1) save_tables(s, TABLES_SETTINGS);
+  redraw();
+  return true;
+}
+
+bool MainLoop::on_bs(Polled& key) {
+  MenuState& s = state_;
+  key_click(s);
+  const int changed = key.shift == 1 ? screen_mode_settings(s) : timed_launch_settings(s);
+  if (changed == 1) save_tables(s, TABLES_SETTINGS);
+  redraw();
+  return true;
+}
+
+bool MainLoop::on_home_clr(Polled& key) {
+  const std::string& command = key.shift == 1 ? state_.settings.workEditor : state_.settings.filer;
+  if (!trim(command).empty()) {
+    run(command);
+  } else {
+    error_beep(state_);
+  }
+  return true;
+}
+
+bool MainLoop::on_help(Polled& key) {
+  MenuState& s = state_;
+  key_click(s);
+  if (key.shift == 1) {
+    show_shortcut_list(s);
+  } else {
+    show_help(s);
+  }
+  redraw();
+  return true;
+}
+
+bool MainLoop::on_space(Polled&) {
+  exchange();
+  return true;
+}
+
+bool MainLoop::on_underscore(Polled&) {
+  switch_timed_launch();
+  return true;
+}
+
+bool MainLoop::on_slash(Polled&) {
+  MenuState& s = state_;
+  if (trim(s.settings.externalSaver).empty() || s.timedLaunchArmed == 1) {
+    run_builtin_saver(s);
+    redraw();
+  } else {
+    run(s.settings.externalSaver);
+  }
+  return true;
+}
+
+bool MainLoop::on_up(Polled&) {
+  MenuState& s = state_;
+  const int row = s.currentRow - 1 == 0 ? 10 : s.currentRow - 1;
+  move_cursor_bar(s, row, s.currentRow);
+  s.currentRow = row;
+  return true;
+}
+
+bool MainLoop::on_down(Polled&) {
+  MenuState& s = state_;
+  const int row = s.currentRow + 1 == 11 ? 1 : s.currentRow + 1;
+  move_cursor_bar(s, row, s.currentRow);
+  s.currentRow = row;
+  return true;
+}
+
+bool MainLoop::on_right(Polled&) {
+  MenuState& s = state_;
+  s.currentPage = s.currentPage + 1 == 11 ? 1 : s.currentPage + 1;
+  draw_menu_list(s, s.currentPage);
+  return true;
+}
+
+bool MainLoop::on_left(Polled&) {
+  MenuState& s = state_;
+  s.currentPage = s.currentPage - 1 == 0 ? 10 : s.currentPage - 1;
+  draw_menu_list(s, s.currentPage);
+  return true;
+}
+
+bool MainLoop::on_letter(Polled& key) {
+  shortcut_launch(key);
+  return true;
+}
+
+bool MainLoop::on_page_symbol(Polled& key) {
+  MenuState& s = state_;
+  s.currentPage = position_in(page_symbols(s), key.code);
+  draw_menu_list(s, s.currentPage);
+  return true;
+}
+
+bool MainLoop::on_digit(Polled& key) {
+  MenuState& s = state_;
+  if (key.shift == 1) {
+    s.currentPage = position_in(DIGITS, key.code);
+    draw_menu_list(s, s.currentPage);
+  } else {
+    const int row = position_in(DIGITS, key.code);
+    move_cursor_bar(s, row, s.currentRow);
+    s.currentRow = row;
+  }
+  return true;
+}
+
+bool MainLoop::on_fkey(Polled& key) {
+  MenuState& s = state_;
+  const std::string& k = key.code;
+  const int d = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_F1[1]);
+  if (probe_drive(s.host.dos, d) < 0) {
+    error_beep(s);
+  } else {
+    run_zol(std::string("ZOL ") + static_cast<char>('A' + d) + ":\\>Nul");
+  }
+  return true;
+}
+
+bool MainLoop::on_shift_fkey(Polled& key) {
+  MenuState& s = state_;
+  const std::string& k = key.code;
+  const int c = static_cast<unsigned char>(k[1]) - static_cast<unsigned char>(KEY_SHIFT_F1[1]) + 1;
+  if (!trim(s.settings.externalCommands[static_cast<std::size_t>(c - 1)]).empty()) {
+    // The hand-over batch is written: the menu ends and the launcher runs
+    // it. When it could not be written the user has been told; stay.
+    if (write_command_batch(s, c, selected()) == 0) return false;
+    redraw();
+  } else {
+    error_beep(s);
+  }
   return true;
 }
 
