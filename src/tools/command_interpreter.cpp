@@ -623,7 +623,7 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
 }
 
 bool is_interpreter_command(const std::string& word) {
-  return is_internal(upper_word(word));
+  return CommandInterpreter::is_builtin(upper_word(word));
 }
 
 }  // namespace zolt

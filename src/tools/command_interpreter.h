@@ -76,6 +76,8 @@ class CommandInterpreter {
 
   bool exit_requested() const { return exit_; }
   int errorlevel() const { return errorlevel_; }
+  // True when the upper-case name is a command of the interpreter itself.
+  static bool is_builtin(const std::string& name) { return find_builtin(name) != nullptr; }
 
  private:
   struct Text;         // a line with each byte marked as typed or expanded
