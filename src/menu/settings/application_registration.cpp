@@ -33,6 +33,7 @@
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "menu/ui/window.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -80,11 +81,6 @@ bool invalid_on_dos(const std::string& text, bool separators_allowed) {
     i += length;
   }
   return false;
-}
-
-std::string without_trailing_separator(std::string path) {
-  if (!path.empty() && path.back() == '\\' && !sjis::is_trail_at(path, path.size() - 1)) path.pop_back();
-  return path;
 }
 
 class Registration {
