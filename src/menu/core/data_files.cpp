@@ -310,13 +310,13 @@ void normalise_record(AppRecord& r, int definedDevices, std::string& shortcut_ma
 
   const int launch_class = r.launch_class();
   switch (launch_class) {
-    case 0:
+    case LAUNCH_CLASS_EMPTY:
       r = AppRecord();
       return;
-    case 1:
+    case LAUNCH_CLASS_ZOL:
       r.device_selection = 0;   // the launch kind keeps its value
       break;
-    case 2:
+    case LAUNCH_CLASS_BATCH:
       r.launch_kind = 2;
       r.device_selection = static_cast<std::uint16_t>(r.device_selection & definedDevices);
       break;
