@@ -32,6 +32,7 @@
 #include "platform/drives.h"
 #include "platform/headless.h"
 #include "platform/host.h"
+#include "platform/host_path_search.h"
 #include "platform/processes.h"
 
 namespace fs = std::filesystem;
@@ -55,17 +56,7 @@ struct DemoApp {
 
 // Whether a host program is on the host's search path.
 bool on_host_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    const std::size_t end = rest.find(':', start);
-    const std::string dir = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
+  return find_on_host_path(program).has_value();
 }
 
 std::vector<DemoApp> demo_apps() {

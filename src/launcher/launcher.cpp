@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -92,12 +93,8 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
   const std::string folder = std::filesystem::path(setup.own_path).parent_path().string();
   std::string shown_path;
   if (auto dos_folder = dos.dos_path_of_host(folder)) {
-    shown_path = *dos_folder;
     // A folder such as C:\表 ends in the byte 5Ch of its last character.
-    if (shown_path.empty() || shown_path.back() != '\\' || sjis::is_trail_at(shown_path, shown_path.size() - 1)) {
-      shown_path += '\\';
-    }
-    shown_path += MENU_PROGRAM_NAME;
+    shown_path = with_separator(*dos_folder) + MENU_PROGRAM_NAME;
   } else {
     shown_path = sjis::from_host(folder + "/" + MENU_PROGRAM_NAME);
   }

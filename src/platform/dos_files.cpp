@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/write_all.h"
 
 namespace zolt {
 
@@ -63,19 +64,10 @@ int open_for_reading(const Dos& dos, const std::string& path, int& fd) {
   return fd < 0 ? error_of_errno(errno, dos_error::read_fault) : dos_error::none;
 }
 
-int write_all(int fd, const std::string& data, off_t offset = -1) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = offset < 0 ? ::write(fd, data.data() + done, data.size() - done)
-                                 : ::pwrite(fd, data.data() + done, data.size() - done,
-                                            offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error_of_errno(errno, dos_error::write_fault);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return dos_error::none;
+// write_all, its failure as a DOS error.
+int write_bytes(int fd, const std::string& data, off_t offset = -1) {
+  const int error = write_all(fd, data, offset);
+  return error == 0 ? dos_error::none : error_of_errno(error, dos_error::write_fault);
 }
 
 // Opening a file to write: a missing folder on the way is "path not found".
@@ -190,7 +182,7 @@ int Dos::write_file(const std::string& path, const std::string& bytes) {
   if (target.is_device) return dos_error::none;  // NUL takes everything
   Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.ok()) return open_error(errno);
-  if (const int error = write_all(fd.get(), bytes); error != dos_error::none) return error;
+  if (const int error = write_bytes(fd.get(), bytes); error != dos_error::none) return error;
   return fd.close() ? dos_error::none : dos_error::write_fault;
 }
 
@@ -204,7 +196,7 @@ int Dos::append_lines(const std::string& path, const std::vector<std::string>& l
   if (target.is_device) return dos_error::none;
   Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
   if (!fd.ok()) return open_error(errno);
-  if (const int error = write_all(fd.get(), joined_lines(lines)); error != dos_error::none) return error;
+  if (const int error = write_bytes(fd.get(), joined_lines(lines)); error != dos_error::none) return error;
   return fd.close() ? dos_error::none : dos_error::write_fault;
 }
 
@@ -259,7 +251,7 @@ int Dos::stage_replacement(const std::string& path, const std::string& bytes, St
     ::unlink(temp.c_str());
     return error;
   };
-  if (const int error = write_all(fd.get(), bytes); error != dos_error::none) return give_up(error);
+  if (const int error = write_bytes(fd.get(), bytes); error != dos_error::none) return give_up(error);
   if (::fsync(fd.get()) != 0) return give_up(error_of_errno(errno, dos_error::write_fault));
   if (existed) {
     // The new file keeps the old one's permissions and DOS attributes.
@@ -351,7 +343,7 @@ int Dos::write_record(const std::string& path, std::uint32_t offset, const std::
   if (target.is_device) return dos_error::none;
   Fd fd(::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!fd.ok()) return open_error(errno);
-  if (const int error = write_all(fd.get(), data, static_cast<off_t>(offset)); error != dos_error::none) {
+  if (const int error = write_bytes(fd.get(), data, static_cast<off_t>(offset)); error != dos_error::none) {
     return error;
   }
   return fd.close() ? dos_error::none : dos_error::write_fault;

@@ -6,6 +6,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/dos_text.h"
+#include "platform/host_path_search.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -108,9 +110,7 @@ std::optional<std::string> Dos::find_program(const std::string& word) const {
       pos = next + 1;
       folder = sjis::trim(folder);
       if (folder.empty()) continue;
-      const char last = folder.back();
-      if (!(last == '\\' || last == '/' || (folder.size() == 2 && folder[1] == ':')) ||
-          sjis::is_trail_at(folder, folder.size() - 1)) {
+      if (!(ends_in_separator(folder) || folder.back() == '/' || (folder.size() == 2 && folder[1] == ':'))) {
         folder += '\\';
       }
       if (std::optional<std::string> found = in_dos_folder(folder)) return found;
@@ -143,22 +143,13 @@ std::optional<std::string> Dos::find_program(const std::string& word) const {
   // Last the host's own search path, with the word as the host spells it
   // (and in lower case, since DOS words are often typed in capitals).
   std::optional<std::string> utf8 = strict_utf8(word);
-  const char* host_path = std::getenv("PATH");
-  if (utf8 && host_path != nullptr) {
+  if (utf8) {
     std::string lower = *utf8;
     for (char& c : lower) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    const std::string path = host_path;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-      std::size_t next = path.find(':', pos);
-      if (next == std::string::npos) next = path.size();
-      const std::string folder = path.substr(pos, next - pos);
-      pos = next + 1;
-      // An empty entry would mean the host's working directory; the current
-      // directory has been searched already, in DOS terms.
-      if (folder.empty() || folder[0] != '/') continue;
+    // The current directory has been searched already, in DOS terms.
+    for (const std::string& folder : host_path_folders()) {
       for (const std::string& name : {*utf8, lower}) {
         const std::string candidate = host_join(folder, name);
         if (startable_host_file(candidate)) return candidate;

@@ -116,6 +116,18 @@ bool is_trail_at(std::string_view s, std::size_t pos) {
   return false;
 }
 
+std::string trim_end(std::string_view s) {
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t length = char_length(s, pos);
+    const bool blank = (length == 1 && s[pos] == ' ') ||
+                       (length == 2 && static_cast<unsigned char>(s[pos]) == 0x81 && s[pos + 1] == 0x40);
+    pos += length;
+    if (!blank) end = pos;
+  }
+  return std::string(s.substr(0, end));
+}
+
 std::string trim(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {

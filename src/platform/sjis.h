@@ -26,6 +26,9 @@ bool is_trail_at(std::string_view s, std::size_t pos);
 // ends; tabs stay.
 std::string trim(std::string_view s);
 
+// Removes the blanks 20h and 81h 40h at the end only.
+std::string trim_end(std::string_view s);
+
 // The first bytes of s, at most width of them; a double-byte character that
 // the cut would split is dropped whole.
 std::string cut(std::string_view s, std::size_t width);

@@ -1,6 +1,7 @@
 #include "tools/attrib.h"
 
 #include "platform/console_text.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/console_io.h"
 
@@ -21,24 +22,8 @@ std::uint8_t attribute_bit(char letter) {
   }
 }
 
-// Whether s ends in a "\" of its own, not in the second byte 5Ch of a
-// double-byte character (C:\表).
-bool ends_in_separator(const std::string& s) {
-  return !s.empty() && s.back() == '\\' && !sjis::is_trail_at(s, s.size() - 1);
-}
-
 std::string join_path(const std::string& folder, const std::string& name) {
-  if (ends_in_separator(folder)) return folder + name;
-  return folder + "\\" + name;
-}
-
-// The position of the last "\" that is not a second byte.
-std::size_t last_separator(const std::string& s) {
-  std::size_t found = std::string::npos;
-  for (std::size_t i = 0; i < s.size(); i += sjis::char_length(s, i)) {
-    if (s[i] == '\\') found = i;
-  }
-  return found;
+  return with_separator(folder) + name;
 }
 
 struct Walk {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/console_text.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
 #include "tools/console_io.h"
@@ -15,13 +16,6 @@ extern char** environ;
 namespace zolt {
 
 namespace {
-
-std::string trim_blanks(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 char drive_letter_of(const std::string& path, int current) {
   if (path.size() >= 2 && path[1] == ':') {
@@ -91,11 +85,11 @@ void CommandInterpreter::report_drive_error(int error, char letter, bool writing
 }
 
 int CommandInterpreter::cmd_echo(const std::string& tail) {
-  if (trim_blanks(tail).empty() && (tail.empty() || tail[0] == ' ' || tail[0] == '\t')) {
+  if (trim_blanks_and_tabs(tail).empty() && (tail.empty() || tail[0] == ' ' || tail[0] == '\t')) {
     out(io_.out, echo_on_ ? "ECHO is on\r\n" : "ECHO is off\r\n");
     return 0;
   }
-  std::string word = upper_word(trim_blanks(tail));
+  std::string word = upper_word(trim_blanks_and_tabs(tail));
   if (word == "ON" || word == "OFF") {
     echo_on_ = word == "ON";
     return 0;
@@ -170,8 +164,8 @@ int CommandInterpreter::cmd_set(const std::string& tail) {
 }
 
 int CommandInterpreter::cmd_path(const std::string& tail) {
-  std::string text = trim_blanks(tail);
-  if (!text.empty() && text[0] == '=') text = trim_blanks(text.substr(1));
+  std::string text = trim_blanks_and_tabs(tail);
+  if (!text.empty() && text[0] == '=') text = trim_blanks_and_tabs(text.substr(1));
   if (text.empty()) {
     auto path = dos_.get_env("PATH");
     out(io_.out, path && !path->empty() ? "PATH=" + *path + "\r\n" : std::string("No Path\r\n"));
@@ -219,8 +213,7 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
   } else {
     std::uint8_t attributes = 0;
     // A last character such as 表 (95h 5Ch) does not end in a separator.
-    const bool separator = pattern.back() == '\\' && !sjis::is_trail_at(pattern, pattern.size() - 1);
-    if (separator || pattern.back() == ':') {
+    if (ends_in_separator(pattern) || pattern.back() == ':') {
       pattern += "*.*";
     } else if (dos_.get_attributes(pattern, attributes) == dos_error::none &&
                (attributes & dos_attr::directory) != 0) {
@@ -234,10 +227,7 @@ int CommandInterpreter::cmd_dir(const std::vector<std::string>& args) {
     return 1;
   }
   std::string folder = resolved->dos_path;
-  std::size_t cut = std::string::npos;
-  for (std::size_t i = 0; i < folder.size(); i += sjis::char_length(folder, i)) {
-    if (folder[i] == '\\') cut = i;
-  }
+  const std::size_t cut = last_separator(folder);
   if (cut != std::string::npos) folder.resize(cut == 2 ? 3 : cut);
 
   DirSearch search;

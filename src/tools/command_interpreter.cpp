@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/console_text.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
 #include "tools/console_io.h"
@@ -39,15 +40,6 @@ bool same_folder(const std::string& a, const std::string& b) {
 
 std::string folder_of(const std::string& host_path) {
   return std::filesystem::path(host_path).parent_path().string();
-}
-
-// Whether the DOS text contains a backslash that is not the second byte of a
-// double-byte character.
-bool has_separator(const std::string& s) {
-  for (std::size_t i = 0; i < s.size(); i += sjis::char_length(s, i)) {
-    if (s[i] == '\\') return true;
-  }
-  return false;
 }
 
 }  // namespace

@@ -9,23 +9,11 @@
 
 #include "platform/console_text.h"
 #include "platform/sjis.h"
+#include "platform/write_all.h"
 
 namespace zolt {
 
 namespace {
-
-// 0 when all was written, else the errno of the failed write.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 extern char** environ;
@@ -98,11 +99,7 @@ bool leaves_drive(const Dos& dos, const std::string& arg) {
   if (arg.empty() || arg[0] == '/' || arg[0] == '-') return false;
   const bool has_drive = arg.size() >= 2 && ascii_letter(arg[0]) && arg[1] == ':';
   std::string rest = has_drive ? arg.substr(2) : arg;
-  bool separator = false;
-  for (std::size_t i = 0; i < rest.size(); i += sjis::char_length(rest, i)) {
-    if (rest[i] == '\\') separator = true;
-  }
-  if (!has_drive && !separator && rest != "..") return false;
+  if (!has_drive && !has_separator(rest) && rest != "..") return false;
   int drive = has_drive ? (sjis::upper_ascii(arg.substr(0, 1))[0] - 'A') : dos.current_drive();
   if (dos.drives().find(drive) == nullptr) return false;   // the emulator says so itself
   long depth = 0;

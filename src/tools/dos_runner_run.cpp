@@ -28,6 +28,7 @@
 #include <optional>
 
 #include "generated/zoltrun_com.h"
+#include "platform/host_path_search.h"
 #include "platform/sjis.h"
 #include "tools/console_io.h"
 #include "tools/dos_runner.h"
@@ -52,30 +53,6 @@ std::optional<std::string> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A host program along the host PATH (a word with a "/" is taken as it is).
-std::optional<std::string> host_program(const std::string& word) {
-  if (word.find('/') != std::string::npos) {
-    if (::access(word.c_str(), X_OK) == 0) return word;
-    return std::nullopt;
-  }
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = rest.find(':', start);
-    if (end == std::string::npos) end = rest.size();
-    const std::string dir = rest.substr(start, end - start);
-    start = end + 1;
-    if (dir.empty() || dir[0] != '/') continue;
-    const std::string candidate = dir + "/" + word;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
 }
 
 long now_ms() {
@@ -281,7 +258,7 @@ int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
     say(error);
     return 1;
   }
-  std::optional<std::string> runner = host_program(plan->argv[0]);
+  std::optional<std::string> runner = find_on_host_path(plan->argv[0]);
   if (!runner) {
     if (settings.engine == DosRunnerSettings::Engine::dosbox) {
       say(program.word + " " + NEEDS_DOS_EMULATOR);

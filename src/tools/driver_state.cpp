@@ -12,19 +12,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
+#include "platform/write_all.h"
 #include "tools/console_io.h"
 
 namespace zolt {
 
 namespace {
-
-std::string trim_blanks(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
@@ -93,16 +88,10 @@ int write_records_unlocked(const std::vector<std::string>& records) {
   const std::string temp = path + ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return driver_result::state_error;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return driver_result::state_error;
-    }
-    done += static_cast<std::size_t>(n);
+  if (write_all(fd, bytes) != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return driver_result::state_error;
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
@@ -133,7 +122,7 @@ std::string driver_state_path() {
 }
 
 bool parse_device_line(const std::string& line, DeviceLine& device) {
-  std::string text = trim_blanks(line);
+  std::string text = trim_blanks_and_tabs(line);
   std::size_t key_end = 0;
   while (key_end < text.size() && text[key_end] != '=' && text[key_end] != ' ' &&
          text[key_end] != '\t')
@@ -142,23 +131,23 @@ bool parse_device_line(const std::string& line, DeviceLine& device) {
   if (key != "DEVICE" && key != "DEVICEHIGH") return false;
   // "=" then the driver; DEVICEHIGH may carry its own switches (/L:...)
   // before or after the "=".
-  std::string rest = trim_blanks(text.substr(key_end));
+  std::string rest = trim_blanks_and_tabs(text.substr(key_end));
   bool equals = false;
   while (!rest.empty() && (rest[0] == '=' || (rest[0] == '/' && key == "DEVICEHIGH"))) {
     if (rest[0] == '=') {
       if (equals) return false;
       equals = true;
-      rest = trim_blanks(rest.substr(1));
+      rest = trim_blanks_and_tabs(rest.substr(1));
       continue;
     }
     std::size_t end = rest.find_first_of(" \t=");
-    rest = end == std::string::npos ? std::string() : trim_blanks(rest.substr(end));
+    rest = end == std::string::npos ? std::string() : trim_blanks_and_tabs(rest.substr(end));
   }
   if (!equals) return false;
   if (rest.empty()) return false;
   std::size_t blank = rest.find_first_of(" \t");
   device.driver = rest.substr(0, blank);
-  device.params = blank == std::string::npos ? std::string() : trim_blanks(rest.substr(blank));
+  device.params = blank == std::string::npos ? std::string() : trim_blanks_and_tabs(rest.substr(blank));
   return true;
 }
 

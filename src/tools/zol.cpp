@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_text.h"
+#include "platform/host_path_search.h"
 #include "platform/sjis.h"
 #include "tools/command_interpreter.h"
 #include "tools/console_io.h"
@@ -25,15 +27,6 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 bool good_extension(const std::string& ext) {
   if (ext.empty() || ext.size() > 3) return false;
   return ext.find_first_of("\\/:.*?\"<>| \t,;=") == std::string::npos;
-}
-
-// The position of the last "\" that is not a second byte.
-std::size_t last_separator(const std::string& s) {
-  std::size_t found = std::string::npos;
-  for (std::size_t i = 0; i < s.size(); i += sjis::char_length(s, i)) {
-    if (s[i] == '\\') found = i;
-  }
-  return found;
 }
 
 // Words of a host command line: blanks separate, double quotes group.
@@ -56,27 +49,6 @@ std::vector<std::string> host_words(const std::string& line) {
     words.push_back(word);
   }
   return words;
-}
-
-// A host program named without a folder is looked for along the host PATH.
-std::string find_on_host_path(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 // True when the descriptor is the null device (ZOL run with ">Nul").
@@ -176,8 +148,7 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
   if (request.form == ZolRequest::Form::application) {
     // A folder such as C:\表 ends in the byte 5Ch, but as the second byte of
     // its last character: it still needs its separator.
-    std::string dir = request.directory;
-    if (dir.back() != '\\' || sjis::is_trail_at(dir, dir.size() - 1)) dir += '\\';
+    const std::string dir = with_separator(request.directory);
     std::string from_autoexec = dir + "AUTOEXEC." + request.extension;
     std::string from_config = dir + "CONFIG." + request.extension;
     for (const std::string& f : {from_autoexec, from_config}) {
@@ -241,7 +212,7 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
   if (boot != nullptr && boot[0] != '\0') {
     std::vector<std::string> words = host_words(boot);
     if (words.empty()) return fail("ZOL_BOOT is empty", 4);
-    std::string program = find_on_host_path(words[0]);
+    const std::string program = find_on_host_path(words[0]).value_or("");
     if (program.empty()) return fail("Cannot execute ZOL_BOOT: " + sjis::from_host(words[0]), 4);
     std::vector<std::pair<std::string, std::string>> env = {
         {"ZOL_AUTOEXEC", autoexec_host},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace zolt {
 namespace {
@@ -60,6 +61,20 @@ TEST(Sjis, TrimRemovesHalfAndFullWidthBlanksOnly) {
   const std::string tail = "  求@";
   ASSERT_EQ(tail.substr(3), "\x81@");
   EXPECT_EQ(sjis::trim(tail), "求@");
+}
+
+TEST(Sjis, TrimEndRemovesTrailingBlanksOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" 　 ", ""},
+      {"  A B 　 ", "  A B"},
+      {"表　", "表"},
+      {"\tA\t", "\tA\t"},
+      // 8Bh 81h ("求") and "@": the last bytes read 81h 40h, yet no blank.
+      {"求@", "求@"},
+      {"求@ ", "求@"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(sjis::trim_end(text), trimmed) << sjis::to_utf8(text);
 }
 
 TEST(Sjis, UpperAsciiLeavesSecondBytesAlone) {

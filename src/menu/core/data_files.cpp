@@ -56,6 +56,7 @@
 #include "menu/core/write_failure.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -163,10 +164,8 @@ std::vector<std::string> parse_command_line(const std::string& raw) {
 }
 
 std::string settings_directory(MenuState& state) {
-  std::string dir = trim(command_argument(state, 2));
   // A double-byte character whose second byte is 5Ch does not end in "\".
-  if (dir.empty() || dir.back() != '\\' || sjis::is_trail_at(dir, dir.size() - 1)) dir += '\\';
-  return dir;
+  return with_separator(trim(command_argument(state, 2)));
 }
 
 std::string handover_drive(MenuState& state) {
@@ -311,13 +310,13 @@ void normalise_record(AppRecord& r, int definedDevices, std::string& shortcut_ma
 
   const int launch_class = r.launch_class();
   switch (launch_class) {
-    case 0:
+    case LAUNCH_CLASS_EMPTY:
       r = AppRecord();
       return;
-    case 1:
+    case LAUNCH_CLASS_ZOL:
       r.device_selection = 0;   // the launch kind keeps its value
       break;
-    case 2:
+    case LAUNCH_CLASS_BATCH:
       r.launch_kind = 2;
       r.device_selection = static_cast<std::uint16_t>(r.device_selection & definedDevices);
       break;
@@ -406,10 +405,7 @@ std::string message_with_path(const std::string& head, const std::string& path) 
 
 // The folder part of a path, with its last "\".
 std::string folder_of(const std::string& path) {
-  std::size_t last = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); i += sjis::char_length(path, i)) {
-    if (path[i] == '\\') last = i;
-  }
+  const std::size_t last = last_separator(path);
   return last == std::string::npos ? path : path.substr(0, last + 1);
 }
 

@@ -240,7 +240,7 @@ MainLoop::Polled MainLoop::poll_for_key() {
       } else {
         const int m = target.entry();
         const int cls = launch_class_of(m);
-        if (cls == 0 || cls == 3) {
+        if (cls == LAUNCH_CLASS_EMPTY || cls == LAUNCH_CLASS_DUMMY) {
           state_.timedLaunchArmed = 0;
           draw_timed_indicator(state_);
         }
@@ -248,7 +248,7 @@ MainLoop::Polled MainLoop::poll_for_key() {
         const int old_row = state_.currentRow;
         state_.currentPage = target.page;
         state_.currentRow = target.row;
-        if (cls == 0 || cls == 3) {
+        if (cls == LAUNCH_CLASS_EMPTY || cls == LAUNCH_CLASS_DUMMY) {
           // No launch follows to repaint the screen, so show where the
           // cursor went (a launch repaints or ends the menu itself).
           if (old_page != target.page) draw_menu_list(state_, target.page);
@@ -331,7 +331,7 @@ bool MainLoop::on_return(Polled& key) {
   // that of the last key taken, which may be long past.
   if (!key.from_timer && ctrl_held(key.state_byte)) run_zol("ZOL F>Nul");
   const int cls = launch_class_of(n);
-  if (cls == 1 || cls == 2) {
+  if (cls == LAUNCH_CLASS_ZOL || cls == LAUNCH_CLASS_BATCH) {
     if (key.shift == 1) {
       view_startup_files(s, s.table[static_cast<std::size_t>(n)]);
       redraw();
@@ -368,7 +368,7 @@ bool MainLoop::on_ins(Polled&) {
 bool MainLoop::on_del(Polled&) {
   MenuState& s = state_;
   const int n = selected();
-  if (launch_class_of(n) == 0) {
+  if (launch_class_of(n) == LAUNCH_CLASS_EMPTY) {
     error_beep(s);
   } else {
     if (delete_application(s, n) == 1) save_tables(s, TABLES_APPS);
@@ -388,7 +388,7 @@ bool MainLoop::on_roll_up(Polled&) {
 bool MainLoop::on_roll_down(Polled&) {
   MenuState& s = state_;
   const int n = selected();
-  if (launch_class_of(n) == 2 && s.settings.definedDevices != 0) {
+  if (launch_class_of(n) == LAUNCH_CLASS_BATCH && s.settings.definedDevices != 0) {
     key_click(s);
     if (select_devices(s, n) == 1) save_tables(s, TABLES_APPS);
     redraw();
@@ -533,7 +533,7 @@ bool MainLoop::on_shift_fkey(Polled& key) {
   if (!trim(s.settings.externalCommands[static_cast<std::size_t>(c - 1)]).empty()) {
     // The hand-over batch is written: the menu ends and the launcher runs
     // it. When it could not be written the user has been told; stay.
-    if (write_command_batch(s, c, selected()) == 0) return false;
+    if (write_command_batch(s, c, selected()) == COMMAND_BATCH_WRITTEN) return false;
     redraw();
   } else {
     error_beep(s);
@@ -553,7 +553,7 @@ void MainLoop::shortcut_launch(Polled& key) {
   for (int i = 1; i <= APP_COUNT; ++i) {
     const AppRecord& record = s.table[static_cast<std::size_t>(i)];
     const int cls = record.launch_class();
-    if (record.shortcut == key.code[0] && (cls == 1 || cls == 2)) {
+    if (record.shortcut == key.code[0] && (cls == LAUNCH_CLASS_ZOL || cls == LAUNCH_CLASS_BATCH)) {
       s.currentPage = page_of(i);
       s.currentRow = row_of(i);
       key.code = KEY_RETURN;
@@ -591,8 +591,8 @@ void MainLoop::exchange() {
 void MainLoop::switch_timed_launch() {
   MenuState& s = state_;
   const TimedTarget t = timed_target(s.settings);
-  const int cls = t.names_entry() ? launch_class_of(t.entry()) : 0;
-  if (cls == 1 || cls == 2) {
+  const int cls = t.names_entry() ? launch_class_of(t.entry()) : LAUNCH_CLASS_EMPTY;
+  if (cls == LAUNCH_CLASS_ZOL || cls == LAUNCH_CLASS_BATCH) {
     s.timedLaunchArmed = 1 - s.timedLaunchArmed;
     // Switched on again: the timed launch may fire in the current minute.
     if (s.timedLaunchArmed == 1) fired_minute_.clear();
@@ -607,9 +607,9 @@ bool MainLoop::launch_selected() {
   MenuState& s = state_;
   const int n = selected();
   const int cls = launch_class_of(n);
-  if (cls == 1) {
+  if (cls == LAUNCH_CLASS_ZOL) {
     const ZolLaunch zol = prepare_zol_launch(s, n);
-    if (zol.error == 0) {
+    if (zol.error == ZOL_LAUNCH_READY) {
       // ZOL normally restarts the machine; when it returns, the menu goes on.
       run_zol(zol.command_line);
     } else {
@@ -617,11 +617,11 @@ bool MainLoop::launch_selected() {
       if (at_timed_target()) s.timedLaunchArmed = 0;
       redraw();
     }
-  } else if (cls == 2) {
+  } else if (cls == LAUNCH_CLASS_BATCH) {
     const int r = prepare_batch_launch(s, n);
-    if (r == 0) return false;   // hand-over files written: the launcher runs them
-    // 3: a hand-over file could not be written; the user has been told.
-    if (r == 1 || r == 2) show_batch_launch_error(s, r, n);
+    if (r == BATCH_LAUNCH_READY) return false;   // the launcher runs the hand-over files
+    // LAUNCH_WRITE_FAILED: the user has been told already.
+    if (r == BATCH_AUTOEXEC_MISSING || r == BATCH_DEVICE_FILE_MISSING) show_batch_launch_error(s, r, n);
     if (at_timed_target()) s.timedLaunchArmed = 0;
     redraw();
   }

@@ -32,8 +32,8 @@ void print_at(Screen& screen, int row, int col, const std::string& text) {
 // class from the two low bits, the other system from bit 2.
 std::string launch_tag(const AppRecord& record) {
   switch (record.launch_class()) {
-    case 1: return (record.launch_kind & 4) != 0 ? "SYS" : "ZOL";
-    case 2: return "BAT";
+    case LAUNCH_CLASS_ZOL: return (record.launch_kind & 4) != 0 ? "SYS" : "ZOL";
+    case LAUNCH_CLASS_BATCH: return "BAT";
     default: return "   ";
   }
 }
@@ -100,7 +100,7 @@ void draw_menu_list(MenuState& state, int page) {
     print_at(screen, y, 6, blanks);
     if (n < 1 || n > APP_COUNT) continue;
     const AppRecord& record = state.table[static_cast<std::size_t>(n)];
-    if (record.launch_class() == 0) continue;
+    if (record.launch_class() == LAUNCH_CLASS_EMPTY) continue;
     print_at(screen, y, 9, field_text(record.name, sizeof record.name));
     print_at(screen, y, 42, field_text(record.category, sizeof record.category));
     print_at(screen, y, 69, field_text(record.extension, sizeof record.extension));

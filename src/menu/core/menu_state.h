@@ -16,6 +16,12 @@ namespace zolt {
 // One registered application: 96 bytes, identical in memory and in
 // ZOLT_APL.CFG. Integers are 16-bit little-endian; text fields are Shift-JIS,
 // padded on the right with blanks, without terminator.
+// The launch class of a record: its launch kind AND 3.
+inline constexpr int LAUNCH_CLASS_EMPTY = 0;
+inline constexpr int LAUNCH_CLASS_ZOL = 1;     // kinds 1 and 5 (5: the other system)
+inline constexpr int LAUNCH_CLASS_BATCH = 2;
+inline constexpr int LAUNCH_CLASS_DUMMY = 3;   // a title line without a launch
+
 #pragma pack(push, 1)
 struct AppRecord {
   std::int16_t launch_kind = 0;           // 0 empty, 1 ZOL, 2 batch, 3 dummy title, 5 ZOL other system

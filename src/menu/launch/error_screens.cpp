@@ -70,8 +70,8 @@ void show_zol_launch_error(MenuState& state, int error, int n) {
   };
   for (Line& line : record_lines(record)) lines.push_back(line);
   // Both paths of the pair, whichever of them is missing.
-  const int first = error == 1 ? STARTUP_AUTOEXEC : SYSTEM_IO;
-  const int second = error == 1 ? STARTUP_CONFIG : SYSTEM_MSDOS;
+  const int first = error == ZOL_STARTUP_FILE_MISSING ? STARTUP_AUTOEXEC : SYSTEM_IO;
+  const int second = error == ZOL_STARTUP_FILE_MISSING ? STARTUP_CONFIG : SYSTEM_MSDOS;
   lines.push_back({13, 20, 7, startup_file_path(state, record, first)});
   lines.push_back({14, 20, 7, startup_file_path(state, record, second)});
   lines.push_back({16, 56, c.colour_guide, GUIDE});
@@ -88,7 +88,7 @@ void show_batch_launch_error(MenuState& state, int error, int n) {
   const AppRecord& record = record_of(state, n);
   const ColourScheme& c = state.colours;
   std::vector<Line> lines{{6, 13, c.colour_title, TITLE}};
-  if (error == 1) {
+  if (error == BATCH_AUTOEXEC_MISSING) {
     lines.push_back({8, 15, c.colour_emphasis, "以下のファイルが見つからない為、"});
     lines.push_back({9, 15, c.colour_emphasis, "アプリケーションの起動ができません。"});
     for (Line& line : record_lines(record)) lines.push_back(line);

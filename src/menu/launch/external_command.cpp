@@ -116,9 +116,9 @@ std::string expand_command_macros(MenuState& state, const std::string& command, 
 }
 
 int write_command_batch(MenuState& state, int command_number, int n) {
-  if (command_number < 1 || command_number > 10) return 1;
+  if (command_number < 1 || command_number > 10) return COMMAND_NOT_SET;
   const std::string& command = state.settings.externalCommands[command_number - 1];
-  if (trim(command).empty()) return 1;   // nothing to hand over; nothing written
+  if (trim(command).empty()) return COMMAND_NOT_SET;   // nothing to hand over; nothing written
 
   Dos& dos = state.host.dos;
   const std::string batch = build_path(state, FILE_HANDOVER_BATCH);
@@ -133,7 +133,7 @@ int write_command_batch(MenuState& state, int command_number, int n) {
     show_handover_write_error(state, batch, true, error);
     return LAUNCH_WRITE_FAILED;
   }
-  return 0;
+  return COMMAND_BATCH_WRITTEN;
 }
 
 }  // namespace zolt

@@ -16,19 +16,28 @@ inline constexpr int SYSTEM_MSDOS = 3;
 
 std::string startup_file_path(MenuState& state, const AppRecord& record, int file_kind);
 
-// Result of prepare_zol_launch: error 0 with a command line for ZOL, or
-// error 1 (a start-up file is missing) or 2 (a system file is missing).
+// Result of prepare_zol_launch: error ZOL_LAUNCH_READY with a command line
+// for ZOL, or ZOL_STARTUP_FILE_MISSING (AUTOEXEC or CONFIG) or
+// ZOL_SYSTEM_FILE_MISSING (IO or MSDOS).
+inline constexpr int ZOL_LAUNCH_READY = 0;
+inline constexpr int ZOL_STARTUP_FILE_MISSING = 1;
+inline constexpr int ZOL_SYSTEM_FILE_MISSING = 2;
 struct ZolLaunch {
-  int error = 0;
+  int error = ZOL_LAUNCH_READY;
   std::string command_line;
 };
 ZolLaunch prepare_zol_launch(MenuState& state, int n);
 
-// 0 = hand-over files written; 1 = the AUTOEXEC file is missing; 2 = a device
-// definition file is missing; 3 = a hand-over file could not be written (the
-// user has been told on screen and the partial files are gone).
+// Results of prepare_batch_launch. LAUNCH_WRITE_FAILED (3, below): a
+// hand-over file could not be written (the user has been told on screen and
+// the partial files are gone).
+inline constexpr int BATCH_LAUNCH_READY = 0;          // hand-over files written
+inline constexpr int BATCH_AUTOEXEC_MISSING = 1;
+inline constexpr int BATCH_DEVICE_FILE_MISSING = 2;   // a device definition file
 int prepare_batch_launch(MenuState& state, int n);
-// 0 = appended; 1 = one of the two files does not exist (3: a write failed).
+// Results of append_text_file (LAUNCH_WRITE_FAILED: a read or write failed).
+inline constexpr int APPEND_DONE = 0;
+inline constexpr int APPEND_FILE_MISSING = 1;   // one of the two files does not exist
 int append_text_file(MenuState& state, const std::string& source, const std::string& destination);
 
 void show_zol_launch_error(MenuState& state, int error, int n);
@@ -44,8 +53,12 @@ void show_handover_write_error(MenuState& state, const std::string& path, bool f
 
 std::string expand_command_macros(MenuState& state, const std::string& command, int n);
 // Writes the hand-over batch of external command number (1-10) for entry n.
-// 0 when written; non-zero when it could not be (the user has been told, no
-// partial file is left, and the menu stays).
+// COMMAND_BATCH_WRITTEN when written; COMMAND_NOT_SET when the command is
+// empty (nothing written) or LAUNCH_WRITE_FAILED when the batch could not be
+// written (the user has been told, no partial file is left, and the menu
+// stays).
+inline constexpr int COMMAND_BATCH_WRITTEN = 0;
+inline constexpr int COMMAND_NOT_SET = 1;
 int write_command_batch(MenuState& state, int command_number, int n);
 
 }  // namespace zolt

@@ -28,14 +28,14 @@ std::string other_system_extension(const MenuState& state, const AppRecord& reco
 }
 
 // Appends the lines of source to destination, each ended with CR LF, bytes
-// unchanged. 0 = appended; 1 = one of the two does not exist (nothing
-// touched); LAUNCH_WRITE_FAILED = the source could not be read or the
+// unchanged. APPEND_DONE; APPEND_FILE_MISSING = one of the two does not exist
+// (nothing touched); LAUNCH_WRITE_FAILED = the source could not be read or the
 // destination not written (failed_path names which, failed_error the DOS
 // error).
 int append_lines_of(MenuState& state, const std::string& source, const std::string& destination,
                     std::string& failed_path, int& failed_error) {
   Dos& dos = state.host.dos;
-  if (!file_exists(dos, source, EXISTS_ANY) || !file_exists(dos, destination, EXISTS_ANY)) return 1;
+  if (!file_exists(dos, source, EXISTS_ANY) || !file_exists(dos, destination, EXISTS_ANY)) return APPEND_FILE_MISSING;
   std::vector<std::string> lines;
   // A source that exists but cannot be read (a folder of that name, say)
   // cannot be appended either; it is reported like a failed write.
@@ -44,13 +44,13 @@ int append_lines_of(MenuState& state, const std::string& source, const std::stri
     failed_error = error;
     return LAUNCH_WRITE_FAILED;
   }
-  if (lines.empty()) return 0;
+  if (lines.empty()) return APPEND_DONE;
   if (const int error = dos.append_lines(destination, lines); error != dos_error::none) {
     failed_path = destination;
     failed_error = error;
     return LAUNCH_WRITE_FAILED;
   }
-  return 0;
+  return APPEND_DONE;
 }
 
 void delete_if_present(MenuState& state, const std::string& path) {
@@ -75,7 +75,7 @@ std::string startup_file_path(MenuState& state, const AppRecord& record, int fil
     case STARTUP_AUTOEXEC:
     case STARTUP_CONFIG: {
       const int launch_class = record.launch_class();
-      if (launch_class != 1 && launch_class != 2) return {};
+      if (launch_class != LAUNCH_CLASS_ZOL && launch_class != LAUNCH_CLASS_BATCH) return {};
       path = trim(directory) + "\\" + (file_kind == STARTUP_AUTOEXEC ? "AUTOEXEC." : "CONFIG.") +
              trim(field_text(record.extension, sizeof record.extension));
       break;
@@ -104,12 +104,12 @@ ZolLaunch prepare_zol_launch(MenuState& state, int n) {
   ZolLaunch result;
   if (!file_exists(dos, startup_file_path(state, record, STARTUP_AUTOEXEC), EXISTS_ANY) ||
       !file_exists(dos, startup_file_path(state, record, STARTUP_CONFIG), EXISTS_ANY)) {
-    result.error = 1;
+    result.error = ZOL_STARTUP_FILE_MISSING;
     return result;
   }
   if (!file_exists(dos, startup_file_path(state, record, SYSTEM_IO), EXISTS_SYSTEM) ||
       !file_exists(dos, startup_file_path(state, record, SYSTEM_MSDOS), EXISTS_SYSTEM)) {
-    result.error = 2;
+    result.error = ZOL_SYSTEM_FILE_MISSING;
     return result;
   }
   std::string line = "ZOL ";
@@ -143,8 +143,8 @@ int prepare_batch_launch(MenuState& state, int n) {
   int failed_error = dos_error::none;
   const int appended = append_lines_of(state, startup_file_path(state, record, STARTUP_AUTOEXEC), batch,
                                        failed_path, failed_error);
-  if (appended == 1) return 1;
-  if (appended != 0) return handover_write_failed(state, failed_path, failed_error);
+  if (appended == APPEND_FILE_MISSING) return BATCH_AUTOEXEC_MISSING;
+  if (appended != APPEND_DONE) return handover_write_failed(state, failed_path, failed_error);
 
   if (selection != 0) {
     if (const int error = dos.write_lines(device_list, {}); error != dos_error::none) {
@@ -154,8 +154,8 @@ int prepare_batch_launch(MenuState& state, int n) {
       if ((selection & (1u << (device - 1))) == 0) continue;
       const int result = append_lines_of(state, build_path(state, FILE_DEVICE_FIRST + device - 1),
                                          device_list, failed_path, failed_error);
-      if (result == 1) return 2;
-      if (result != 0) return handover_write_failed(state, failed_path, failed_error);
+      if (result == APPEND_FILE_MISSING) return BATCH_DEVICE_FILE_MISSING;
+      if (result != APPEND_DONE) return handover_write_failed(state, failed_path, failed_error);
     }
   } else {
     // A device list left from elsewhere would make the launcher run DELDRV
@@ -164,7 +164,7 @@ int prepare_batch_launch(MenuState& state, int n) {
   }
 
   record.device_selection = selection;
-  return 0;
+  return BATCH_LAUNCH_READY;
 }
 
 int append_text_file(MenuState& state, const std::string& source, const std::string& destination) {

@@ -26,7 +26,7 @@ std::array<std::string, 26> shortcut_entries(const MenuState& state) {
     if (letter.empty() || letter[0] < 'A' || letter[0] > 'Z') continue;
     const auto l = static_cast<std::size_t>(letter[0] - 'A');
     const int cls = record.launch_class();
-    if (l < state.shortcut_map.size() && state.shortcut_map[l] == '1' && (cls == 1 || cls == 2)) {
+    if (l < state.shortcut_map.size() && state.shortcut_map[l] == '1' && (cls == LAUNCH_CLASS_ZOL || cls == LAUNCH_CLASS_BATCH)) {
       entries[l] = sjis::pad(trim(field_text(record.name, sizeof record.name)), ENTRY_WIDTH);
     }
   }

@@ -35,22 +35,9 @@ namespace {
 constexpr std::size_t READ_BLOCK = 4096;
 constexpr char END_OF_FILE = '\x1A';
 
-// Without the blanks (20h and the full-width 81h 40h) at the end.
-std::string without_trailing_blanks(const std::string& s) {
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = sjis::char_length(s, i);
-    const bool blank = (n == 1 && s[i] == ' ') ||
-                       (n == 2 && static_cast<unsigned char>(s[i]) == 0x81 && static_cast<unsigned char>(s[i + 1]) == 0x40);
-    i += n;
-    if (!blank) keep = i;
-  }
-  return s.substr(0, keep);
-}
-
 // Stores one line of the file from index i on; returns the next free index.
 int store_line(LineStore& store, const std::string& raw, int i) {
-  std::string text = without_trailing_blanks(raw);
+  std::string text = sjis::trim_end(raw);
   if (text.size() <= LINE_WIDTH) {
     store.at(i) = std::move(text);
     return i + 1;

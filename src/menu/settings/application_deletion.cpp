@@ -59,7 +59,7 @@ int delete_application(MenuState& state, int n) {
   screen.print(field_text(record.name, sizeof record.name));
   screen.locate(11, 17);
   screen.print(std::string(45, '-'));
-  if (launch_class != 3) {
+  if (launch_class != LAUNCH_CLASS_DUMMY) {
     screen.locate(12, 19);
     screen.print(autoexec);
   }
@@ -74,7 +74,7 @@ int delete_application(MenuState& state, int n) {
     key_click(state);
     screen.print("以下のアプリケーションのデータを削除します。　");
     if (answer(state) != KEY_RETURN) break;
-    if (launch_class == 3) {
+    if (launch_class == LAUNCH_CLASS_DUMMY) {
       record = AppRecord();
       result = 1;
       break;
@@ -87,7 +87,7 @@ int delete_application(MenuState& state, int n) {
     if (k == KEY_ESC) continue;
     if (k == KEY_RETURN) {
       delete_if_present(state, autoexec);
-      if (launch_class == 1) delete_if_present(state, config);
+      if (launch_class == LAUNCH_CLASS_ZOL) delete_if_present(state, config);
     }
     free_shortcut(state, record.shortcut);
     record = AppRecord();

@@ -33,6 +33,7 @@
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "menu/ui/window.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -80,11 +81,6 @@ bool invalid_on_dos(const std::string& text, bool separators_allowed) {
     i += length;
   }
   return false;
-}
-
-std::string without_trailing_separator(std::string path) {
-  if (!path.empty() && path.back() == '\\' && !sjis::is_trail_at(path, path.size() - 1)) path.pop_back();
-  return path;
 }
 
 class Registration {
@@ -166,7 +162,7 @@ void Registration::open() {
   screen.locate(22, 27);
   screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [ｼｮｰﾄｶｯﾄ]で[RET]:登録");
 
-  if (record_.launch_class() != 0) {
+  if (record_.launch_class() != LAUNCH_CLASS_EMPTY) {
     value_[NAME] = trim(field_text(record_.name, sizeof record_.name));
     value_[CATEGORY] = trim(field_text(record_.category, sizeof record_.category));
     value_[DIRECTORY] = trim(field_text(record_.directory, sizeof record_.directory));
@@ -280,7 +276,7 @@ bool Registration::try_registration() {
   }
   const int launch_class = kind_ & 3;
   int choice = 1;
-  if (launch_class == 1 || launch_class == 2) {
+  if (launch_class == LAUNCH_CLASS_ZOL || launch_class == LAUNCH_CLASS_BATCH) {
     if (ask_about_files(launch_class, choice) != KEY_RETURN) return false;
     if (choice == 2) run_editors(launch_class);
   }
@@ -291,7 +287,7 @@ bool Registration::try_registration() {
 bool Registration::files_missing(int launch_class) {
   const Dos& dos = state_.host.dos;
   if (!file_exists(dos, autoexec_, EXISTS_ANY)) return true;
-  return launch_class == 1 && !file_exists(dos, config_, EXISTS_ANY);
+  return launch_class == LAUNCH_CLASS_ZOL && !file_exists(dos, config_, EXISTS_ANY);
 }
 
 std::string Registration::ask_about_files(int launch_class, int& choice) {
@@ -325,7 +321,7 @@ std::string Registration::ask_about_files(int launch_class, int& choice) {
 void Registration::run_editors(int launch_class) {
   const Settings& s = state_.settings;
   clear_graphic_pages(state_);
-  if (launch_class == 1) {
+  if (launch_class == LAUNCH_CLASS_ZOL) {
     state_.host.run_command_line(s.workEditor + " " + autoexec_);
     const std::string& editor = trim(s.configEditor).empty() ? s.workEditor : s.configEditor;
     run_command_and_redraw(state_, editor + " " + config_, page_of(n_), row_of(n_));

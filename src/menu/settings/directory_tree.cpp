@@ -3,18 +3,12 @@
 
 #include "menu/core/probing.h"
 #include "platform/dos.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
 
 namespace {
-
-// Path without one trailing "\"; the second byte 5Ch of a double-byte
-// character (ソ, 表) is not a separator.
-std::string without_trailing_separator(std::string path) {
-  if (!path.empty() && path.back() == '\\' && !sjis::is_trail_at(path, path.size() - 1)) path.pop_back();
-  return path;
-}
 
 }  // namespace
 

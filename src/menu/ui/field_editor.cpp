@@ -40,23 +40,6 @@ bool is_double_byte_key(std::string_view k) {
 // E0h-FFh).
 bool wide_lead(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
-bool is_blank_char(std::string_view s, std::size_t pos, std::size_t length) {
-  return (length == 1 && s[pos] == ' ') ||
-         (length == 2 && static_cast<unsigned char>(s[pos]) == 0x81 && s[pos + 1] == 0x40);
-}
-
-// The content without its trailing blanks (20h and 81h 40h), found by walking
-// the characters so that 81h 40h is never taken from inside another one.
-std::string without_trailing_blanks(const std::string& s) {
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t length = sjis::char_length(s, pos);
-    if (!is_blank_char(s, pos, length)) end = pos + length;
-    pos += length;
-  }
-  return s.substr(0, end);
-}
-
 [[noreturn]] void stop_on_bad_field(MenuState& state, int row, int col, int width) {
   state.host.front.leave_full_screen();
   std::fprintf(stderr,
@@ -227,7 +210,7 @@ std::string FieldEditor::run(std::string& key) {
     } else if (k == KEY_HOME_CLR) {
       offset_ = 0;
     } else if (k == KEY_HELP) {
-      offset_ = without_trailing_blanks(content_).size();
+      offset_ = sjis::trim_end(content_).size();
     } else if (k >= " " && well_formed(k)) {
       enter(k);
     }
@@ -240,7 +223,7 @@ std::string FieldEditor::run(std::string& key) {
   screen_.show_cursor(false);
   screen_.locate(row_, col_);
   screen_.print(content_);
-  return without_trailing_blanks(content_);
+  return sjis::trim_end(content_);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/write_all.h"
 
 namespace zolt {
 namespace {
@@ -53,25 +54,6 @@ constexpr int BELL_MERGE_MS = 150;
 
 int elapsed_ms(steady::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - since).count());
-}
-
-void write_all(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-        continue;
-      }
-      return;   // the terminal is gone: nothing more to show
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 class TerminalFrontEnd final : public FrontEnd {

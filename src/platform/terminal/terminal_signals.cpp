@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/terminal/terminal_output.h"
+#include "platform/write_all.h"
 
 namespace zolt::terminal {
 namespace {
@@ -29,18 +30,6 @@ struct SignalState {
 };
 SignalState g_state;   // NOLINT: reachable from signal handlers only this way
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // Sets the terminal's modes even when the shell has already taken the
 // terminal back (after SIGTSTP the job may be in the background by now):
 // with SIGTTOU ignored, tcsetattr goes through instead of stopping us.
@@ -60,14 +49,14 @@ void restore_terminal() {
   // in cooked mode.
   if (g_state.set_modes) set_modes(g_state.cooked);
   const std::string_view leave = leave_full_screen_sequence();
-  write_all(g_state.out_fd, leave.data(), leave.size());
+  write_all(g_state.out_fd, leave);
 }
 
 void resume_full_screen() {
   if (!g_state.active) return;
   if (g_state.set_modes) set_modes(g_state.raw);
   const std::string_view enter = enter_full_screen_sequence();
-  write_all(g_state.out_fd, enter.data(), enter.size());
+  write_all(g_state.out_fd, enter);
   g_state.repaint = 1;
   const char byte = 'c';
   if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);
