@@ -25,7 +25,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/processes.h"
-#include "tools/host_spawn.h"
+#include "platform/program_start.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ void BM_TwoProcessStarts(benchmark::State& state) {
   const std::string menu = place.root + "/bin/ZOLT_EXE.EXE";
   const std::string command = std::string(ZOLT_BIN_DIR) + "/COMMAND";
   for (auto _ : state) {
-    zolt::spawn_and_wait(menu, {menu, "C"}, {}, zolt::SpawnIo{});
-    zolt::spawn_and_wait(command, {command, "/C", ""}, {}, zolt::SpawnIo{});
+    zolt::start_and_wait({menu, {menu, "C"}, {}, zolt::SpawnIo{}});
+    zolt::start_and_wait({command, {command, "/C", ""}, {}, zolt::SpawnIo{}});
   }
 }
 BENCHMARK(BM_TwoProcessStarts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,7 @@
 // The size of the menu program that was built with this launcher comes from
 // zolt_exe_size.h, which the build writes after ZOLT_EXE.EXE is linked
 // (ZOLT_EXE_SIZE, -1 when the build has no menu program; then no size check
-// is made). Console text follows the rule of tools/console_io.h.
+// is made). Console text follows the rule of platform/console_io.h.
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -14,7 +14,7 @@
 #include "platform/drives.h"
 #include "platform/processes.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "zolt_exe_size.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sjis.h"
+#include "platform/console_io.h"
 
 namespace zolt {
 
@@ -133,7 +133,9 @@ void HeadlessFrontEnd::enter_full_screen() {
 void HeadlessFrontEnd::console_write(std::string_view sjis) {
   console.append(sjis);
   if (real_time_) {
-    const std::string text = sjis::to_utf8(sjis);
+    // Read by a person or kept in a log: shown as a UTF-8 terminal shows it,
+    // wherever standard output goes.
+    const std::string text = console_bytes(sjis, ConsoleForm{true, false});
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }

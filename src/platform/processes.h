@@ -22,8 +22,8 @@ class Processes {
   virtual int run_command_line(const std::string& line) = 0;
 };
 
-// The real thing: fork and exec, waiting for the child. The front end leaves
-// its full screen around every start when one is given. The child gets the
+// The real thing: start_and_wait (program_start.h). The front end leaves its
+// full screen around every start when one is given. The child gets the
 // drive map and the environment of the Dos object.
 class HostProcesses final : public Processes {
  public:

@@ -11,7 +11,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/driver_state.h"
 
 int main(int argc, char** argv) {

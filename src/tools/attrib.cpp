@@ -3,7 +3,7 @@
 #include "platform/console_text.h"
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 namespace zolt {
 

@@ -7,7 +7,7 @@
 #include "platform/drives.h"
 #include "platform/sjis.h"
 #include "tools/attrib.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 int main(int argc, char** argv) {
   try {

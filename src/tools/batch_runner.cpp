@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "tools/command_internal.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 namespace zolt {
 

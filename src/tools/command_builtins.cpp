@@ -9,7 +9,7 @@
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 extern char** environ;
 

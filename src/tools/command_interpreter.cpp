@@ -8,14 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/console_text.h"
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/command_internal.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/dos_runner.h"
 
 namespace zolt {
@@ -31,15 +29,6 @@ bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool ends_with_bat(const std::string& path) {
   if (path.size() < 4) return false;
   return upper_word(path.substr(path.size() - 4)) == ".BAT";
-}
-
-bool same_folder(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
-std::string folder_of(const std::string& host_path) {
-  return std::filesystem::path(host_path).parent_path().string();
 }
 
 }  // namespace
@@ -70,24 +59,6 @@ void split_arguments(const std::string& text, std::vector<std::string>& raw,
     raw.push_back(r);
     cooked.push_back(c);
   }
-}
-
-std::string translate_argument(const Dos& dos, const std::string& arg) {
-  const std::string as_text = sjis::to_utf8(arg);
-  if (arg.empty() || arg[0] == '-' || arg[0] == '/') return as_text;
-  if (arg.find_first_of("*?") != std::string::npos) return as_text;
-  const bool written_as_path =
-      (arg.size() >= 2 && ascii_letter(arg[0]) && arg[1] == ':') || has_separator(arg);
-  int error = 0;
-  auto resolved = dos.resolve(arg, &error);
-  if (!resolved || resolved->is_device || resolved->host_path.empty()) return as_text;
-  struct stat st {};
-  if (::stat(resolved->host_path.c_str(), &st) == 0) return resolved->host_path;
-  if (written_as_path) {
-    std::string folder = folder_of(resolved->host_path);
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return resolved->host_path;
-  }
-  return as_text;
 }
 
 CommandInterpreter::CommandInterpreter(Dos& dos, SpawnIo io)
@@ -591,7 +562,7 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
     return run_batch(host, word, raw_args);
   }
 
-  const bool own = same_folder(folder_of(host), own_folder_);
+  const bool own = is_own_program(host, own_folder_);
   if (!own && is_dos_executable(host)) {
     // A DOS program: handed to the DOS emulator (tools/dos_runner.h).
     int status = run_dos_program(dos_, {host, word, raw_args, args}, io_);
@@ -599,14 +570,16 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
     return status;
   }
 
-  std::vector<std::string> argv;
-  argv.push_back(host);
-  for (const std::string& a : args) argv.push_back(own ? sjis::to_utf8(a) : translate_argument(dos_, a));
-  int start_errno = 0;
-  int status = spawn_and_wait(host, argv, {{"ZOLT_DRIVES", dos_.drives().to_string()}}, io_,
-                              &start_errno);
+  ProgramStart start;
+  start.host_path = host;
+  start.argv.push_back(host);
+  for (std::string& a : host_arguments(dos_, own, args)) start.argv.push_back(std::move(a));
+  start.env_set.push_back(drive_map_variable(dos_));
+  start.io = io_;
+  const ProgramEnd end = start_and_wait(start);
+  const int status = end.status;
   if (status < 0) {
-    std::string reason = start_errno != 0 ? std::strerror(start_errno) : "cannot start";
+    std::string reason = end.start_errno != 0 ? std::strerror(end.start_errno) : "cannot start";
     say("Cannot execute " + word + " (" + sjis::from_utf8_lossy(reason) + ")");
     return 1;
   }

@@ -28,7 +28,7 @@
 // on the host. This system's own programs (those in
 // the folder of the interpreter) get their arguments as DOS text; every other
 // program gets an argument that names something on a mapped drive as its
-// host path (see translate_argument).
+// host path (see translate_argument in platform/program_start.h).
 #pragma once
 
 #include <cstddef>
@@ -36,23 +36,13 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "tools/host_spawn.h"
+#include "platform/program_start.h"
 
 namespace zolt {
 
 // Deepest nesting of CALL: a batch that calls itself without end stops there
 // with "CALL nesting too deep", and the callers go on after their CALL.
 inline constexpr int MAX_CALL_DEPTH = 32;
-
-// The argument as a host program receives it, in host text (UTF-8). Left as
-// it is (only converted to UTF-8) when it is a switch ("-x", "/X"), has
-// wildcards, or does not resolve. Translated to the host path when it
-// resolves on a mapped drive and
-//  - it names an existing file or folder, or
-//  - it is written as a path (a drive "X:" or a "\" in it) and its folder
-//    exists (a file that the program is to create).
-// A bare word such as "hello" that names nothing stays a word.
-std::string translate_argument(const Dos& dos, const std::string& arg);
 
 // True when word (without regard to case) is a command of the interpreter
 // itself (ECHO, DIR, CD, ...), which no program search has to find.

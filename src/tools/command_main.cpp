@@ -14,7 +14,7 @@
 #include "platform/drives.h"
 #include "platform/sjis.h"
 #include "tools/command_interpreter.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 namespace {
 

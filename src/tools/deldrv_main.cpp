@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/driver_state.h"
 
 int main(int argc, char** argv) {

@@ -9,15 +9,9 @@
 // exit status instead.
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,17 +24,12 @@
 #include "generated/zoltrun_com.h"
 #include "platform/host_path_search.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/dos_runner.h"
-
-extern char** environ;
 
 namespace zolt {
 
 namespace {
-
-// How long a stopped emulator gets to end before it is killed.
-constexpr int TERMINATE_GRACE_MS = 2000;
 
 bool write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -53,123 +42,6 @@ std::optional<std::string> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-long now_ms() {
-  timespec ts {};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-// Waits for the child for at most timeout_ms (< 0: without limit). True
-// when it ended; its wait status is in status.
-bool wait_for(pid_t pid, long timeout_ms, int& status) {
-  const long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  for (;;) {
-    pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (w < 0 && errno != EINTR) break;
-    long left = deadline < 0 ? -1 : deadline - now_ms();
-    if (deadline >= 0 && left <= 0) {
-      if (pidfd >= 0) ::close(pidfd);
-      return false;
-    }
-    if (pidfd >= 0) {
-      pollfd p {pidfd, POLLIN, 0};
-      ::poll(&p, 1, left < 0 ? -1 : static_cast<int>(left > 1000000 ? 1000000 : left));
-    } else {
-      // Kernels without pidfd: a short sleep between looks.
-      timespec pause {0, 20 * 1000000L};
-      ::nanosleep(&pause, nullptr);
-    }
-  }
-  if (pidfd >= 0) ::close(pidfd);
-  return true;
-}
-
-struct Child {
-  int status = -1;        // exit status, 128 + signal, or -1 when not started
-  int start_errno = 0;
-  bool timed_out = false;
-  bool signalled = false;  // ended by a signal (status is 128 + its number)
-};
-
-// Starts the runner with an argument vector (never a shell) and waits, with
-// SIGINT and SIGQUIT ignored meanwhile as system() does.
-Child run_child(const std::string& path, const std::vector<std::string>& argv,
-                const std::vector<std::pair<std::string, std::string>>& env_set, SpawnIo io,
-                int timeout_seconds) {
-  Child child;
-  std::vector<std::string> env_text;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    const std::string entry(*e);
-    bool replaced = false;
-    for (const auto& [name, value] : env_set) {
-      if (entry.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
-    }
-    if (!replaced) env_text.push_back(entry);
-  }
-  for (const auto& [name, value] : env_set) env_text.push_back(name + "=" + value);
-  std::vector<char*> envp, args;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_copy = argv;
-  for (auto& a : argv_copy) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // Out of the way first, so that placing one never overwrites another.
-  const int in = ::fcntl(io.in, F_DUPFD_CLOEXEC, 10);
-  const int out = ::fcntl(io.out, F_DUPFD_CLOEXEC, 10);
-  const int err = ::fcntl(io.err, F_DUPFD_CLOEXEC, 10);
-  if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
-  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
-  if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
-
-  struct sigaction ignore {}, old_int {}, old_quit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = 0;
-  const int r = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), envp.data());
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  for (int fd : {in, out, err}) {
-    if (fd >= 0) ::close(fd);
-  }
-  if (r != 0) {
-    child.start_errno = r;
-  } else {
-    int wstatus = 0;
-    if (!wait_for(pid, timeout_seconds > 0 ? timeout_seconds * 1000L : -1, wstatus)) {
-      child.timed_out = true;
-      ::kill(pid, SIGTERM);
-      if (!wait_for(pid, TERMINATE_GRACE_MS, wstatus)) {
-        ::kill(pid, SIGKILL);
-        wait_for(pid, -1, wstatus);
-      }
-    }
-    if (WIFEXITED(wstatus)) child.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) {
-      child.status = 128 + WTERMSIG(wstatus);
-      child.signalled = true;
-    }
-  }
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
-  return child;
 }
 
 // The work folder, removed with everything in it when the run is over.
@@ -312,7 +184,9 @@ int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
   // The terminal as it was, taken back whatever the emulator did to it.
   termios saved {};
   const bool terminal = ::isatty(io.in) == 1 && ::tcgetattr(io.in, &saved) == 0;
-  Child child = run_child(*runner, plan->argv, plan->runner_env, child_io, settings.timeout_seconds);
+  // The emulator is started with the one starter's rules; a run that takes
+  // longer than the time limit is stopped (SIGTERM, then SIGKILL).
+  const ProgramEnd child = start_and_wait({*runner, plan->argv, plan->runner_env, child_io, settings.timeout_seconds});
   if (terminal) ::tcsetattr(io.in, TCSANOW, &saved);
   if (null_fd >= 0) ::close(null_fd);
   if (log_fd >= 0) ::close(log_fd);

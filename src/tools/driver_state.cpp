@@ -15,7 +15,7 @@
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "platform/write_all.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 namespace zolt {
 

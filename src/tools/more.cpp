@@ -7,7 +7,7 @@
 
 #include "platform/screen.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 namespace zolt {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/more.h"
 
 int main(int argc, char** argv) {

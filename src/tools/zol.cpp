@@ -11,7 +11,7 @@
 #include "platform/host_path_search.h"
 #include "platform/sjis.h"
 #include "tools/command_interpreter.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/driver_state.h"
 
 namespace zolt {
@@ -221,14 +221,13 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
         {"ZOL_TARGET", sjis::to_utf8(request.target)},
         {"ZOL_SYSEXT", sjis::to_utf8(request.system_extension)},
         {"ZOL_PARAMS", sjis::to_utf8(joined(request.params))},
-        {"ZOLT_DRIVES", dos.drives().to_string()}};
-    int start_errno = 0;
-    int status = spawn_and_wait(program, words, env, boot_io, &start_errno);
-    if (status < 0)
+        drive_map_variable(dos)};
+    const ProgramEnd end = start_and_wait({program, words, env, boot_io});
+    if (end.status < 0)
       return fail("Cannot execute ZOL_BOOT: " + sjis::from_host(words[0]) + " (" +
-                      sjis::from_utf8_lossy(std::strerror(start_errno)) + ")",
+                      sjis::from_utf8_lossy(std::strerror(end.start_errno)) + ")",
                   4);
-    return status;
+    return end.status;
   }
 
   // No emulator: the set-up runs here, from the root of the boot drive, and

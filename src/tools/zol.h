@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "tools/host_spawn.h"
+#include "platform/program_start.h"
 
 namespace zolt {
 

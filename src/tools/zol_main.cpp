@@ -6,7 +6,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/sjis.h"
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 #include "tools/zol.h"
 
 int main(int argc, char** argv) {

@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/console_io.h"
 #include "platform/console_text.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
@@ -155,7 +156,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void console_write(std::string_view sjis) override {
     if (full_) leave();
-    write_all(out_, terminal::console_text(sjis, console_sjis_));
+    write_all(out_, console_bytes(sjis, ConsoleForm{true, console_sjis_}));
   }
 
   std::string console_read_line() override {
@@ -169,7 +170,7 @@ class TerminalFrontEnd final : public FrontEnd {
       if (n <= 0 || c == '\n') break;
       if (c != '\r') line += c;
     }
-    return console_sjis_ ? line : sjis::from_utf8_lossy(line);
+    return console_line(line, ConsoleForm{true, console_sjis_});
   }
 
   KeyEvent console_read_key() override {

@@ -1,4 +1,4 @@
-#include "tools/console_io.h"
+#include "platform/console_io.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -13,16 +13,30 @@
 
 namespace zolt {
 
-namespace {
-
-}  // namespace
-
 bool console_is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+ConsoleForm console_form(int fd) {
+  ConsoleForm form;
+  form.terminal = console_is_terminal(fd);
+  form.sjis = console_wants_sjis();
+  return form;
+}
+
+std::string console_bytes(std::string_view sjis, ConsoleForm form) {
+  if (!form.terminal) return std::string(sjis);
+  return terminal_text(sjis, form.sjis);
+}
+
+// Host text from the terminal: UTF-8 with a Shift-JIS form is converted,
+// anything else is taken as the Shift-JIS bytes it already is.
+std::string console_line(std::string_view bytes, ConsoleForm form) {
+  if (!form.terminal || form.sjis) return std::string(bytes);
+  return sjis::from_host(bytes);
+}
 
 int console_write(int fd, std::string_view sjis) {
   if (sjis.empty()) return 0;
-  if (console_is_terminal(fd)) return write_all(fd, terminal_text(sjis, console_wants_sjis()));
-  return write_all(fd, sjis);
+  return write_all(fd, console_bytes(sjis, console_form(fd)));
 }
 
 int console_control(int fd, std::string_view bytes) {
@@ -42,7 +56,7 @@ bool console_read_line(int fd, std::string& line) {
     line.push_back(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (console_is_terminal(fd)) line = sjis::from_host(line);
+  line = console_line(line, console_form(fd));
   return any;
 }
 

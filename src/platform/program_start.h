@@ -1,0 +1,92 @@
+// Starting a host program and waiting for it: the one way the launcher, the
+// menu (through Processes) and the tools start another program, with one set
+// of rules.
+//
+// - An argument vector, never /bin/sh: the file is executed directly (a
+//   script with a "#!" line runs its own interpreter, as the kernel does it).
+// - The child's environment is this process's (which holds the DOS
+//   environment, see Dos::set_env) with the given variables put over it;
+//   every start of a program that works on DOS drives gives it the drive map
+//   (drive_map_variable).
+// - Waiting as system() does: SIGINT and SIGQUIT ignored by the waiting
+//   parent, SIGCHLD held back meanwhile; the child gets SIGINT, SIGQUIT and
+//   SIGXFSZ at their defaults (our own programs ignore SIGXFSZ themselves;
+//   anything else starts with the usual default) and the signal mask the
+//   parent had before.
+// - Status: the program's exit status; 128 + the signal number when it was
+//   ended by a signal (the shells' convention); -1 when it could not be
+//   started at all (a failed exec is reported by the start itself, so a
+//   program that exits 255 or 127 is told apart from one that never ran).
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zolt {
+
+class Dos;
+
+// The three standard descriptors of the child (for redirection).
+struct SpawnIo {
+  int in = 0;
+  int out = 1;
+  int err = 2;
+};
+
+using EnvironmentSet = std::vector<std::pair<std::string, std::string>>;
+
+struct ProgramStart {
+  std::string host_path;
+  // Host form (UTF-8). argv[0] is the name the program sees; empty: the
+  // host path alone.
+  std::vector<std::string> argv;
+  EnvironmentSet env_set;   // put over this process's environment
+  SpawnIo io;
+  // > 0: a child that runs longer is ended (SIGTERM, then SIGKILL when it
+  // has not ended within a grace of two seconds).
+  int timeout_seconds = 0;
+};
+
+struct ProgramEnd {
+  int status = -1;          // exit status, 128 + signal, or -1 when not started
+  int start_errno = 0;      // why it could not be started
+  bool timed_out = false;
+  bool signalled = false;   // ended by a signal (status is 128 + its number)
+};
+
+ProgramEnd start_and_wait(const ProgramStart& start);
+
+// The signal rules, as start_and_wait applies them.
+inline constexpr int SIGNALS_IGNORED_WHILE_WAITING[] = {SIGINT, SIGQUIT};
+inline constexpr int SIGNALS_DEFAULT_IN_CHILD[] = {SIGINT, SIGQUIT, SIGXFSZ};
+
+// The environment a child gets: base (NAME=VALUE entries, null-terminated)
+// without the entries that set replaces, then set in its order.
+std::vector<std::string> child_environment(const char* const* base, const EnvironmentSet& set);
+
+// ZOLT_DRIVES with the drive map of dos, for the child's environment.
+std::pair<std::string, std::string> drive_map_variable(const Dos& dos);
+
+// True when the program file lies in the folder of this system's own
+// programs (own_folder, see own_program_folder()).
+bool is_own_program(const std::string& host_path, const std::string& own_folder);
+
+// The argument (DOS text, Shift-JIS) as a host program receives it, in host
+// text (UTF-8). Left as it is (only converted to UTF-8) when it is a switch
+// ("-x", "/X"), has wildcards, or does not resolve. Translated to the host
+// path when it resolves on a mapped drive and
+//  - it names an existing file or folder, or
+//  - it is written as a path (a drive "X:" or a "\" in it) and its folder
+//    exists (a file that the program is to create).
+// A bare word such as "hello" that names nothing stays a word.
+std::string translate_argument(const Dos& dos, const std::string& arg);
+
+// The arguments for a program: this system's own programs take DOS text
+// themselves and get every argument as text in UTF-8 (own_program); any
+// other program gets them through translate_argument.
+std::vector<std::string> host_arguments(const Dos& dos, bool own_program, const std::vector<std::string>& args);
+
+}  // namespace zolt
