@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "platform/dos.h"
@@ -142,11 +143,12 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   }
 
   std::fflush(nullptr);
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
-  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  constexpr std::size_t IGNORED = std::size(SIGNALS_IGNORED_WHILE_WAITING);
+  struct sigaction old_actions[IGNORED] {};
+  for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &ignore, &old_actions[i]);
   sigset_t chld, old_mask;
   sigemptyset(&chld);
   sigaddset(&chld, SIGCHLD);
@@ -192,8 +194,7 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
     }
   }
 
-  ::sigaction(SIGINT, &old_int, nullptr);
-  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &old_actions[i], nullptr);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return end;
 }

@@ -1,0 +1,220 @@
+#include "platform/program_start.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/dos.h"
+#include "temp_drives.h"
+
+namespace zolt {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ChildEnvironment, SetVariablesReplaceTheirOwnNameOnlyAndComeLastInOrder) {
+  const char* base[] = {"PATH=/bin", "ZOLT_DRIVES=Q=/old", "ZOLT_DRIVESX=kept", "ZOLT=kept", "NOEQUALS", nullptr};
+  struct Case {
+    EnvironmentSet set;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{}, {"PATH=/bin", "ZOLT_DRIVES=Q=/old", "ZOLT_DRIVESX=kept", "ZOLT=kept", "NOEQUALS"}},
+      {{{"ZOLT_DRIVES", "C=/c"}},
+       {"PATH=/bin", "ZOLT_DRIVESX=kept", "ZOLT=kept", "NOEQUALS", "ZOLT_DRIVES=C=/c"}},
+      {{{"NEW", ""}, {"PATH", "/x"}}, {"ZOLT_DRIVES=Q=/old", "ZOLT_DRIVESX=kept", "ZOLT=kept", "NOEQUALS", "NEW=", "PATH=/x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(child_environment(base, c.set), c.expected);
+  EXPECT_EQ(child_environment(nullptr, {{"A", "1"}}), (std::vector<std::string>{"A=1"}));
+}
+
+// A child started with the descriptors of a fresh folder.
+class ProgramStartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zolt_start_XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    folder_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // Runs the program with standard output (and error) caught in files.
+  ProgramEnd run(ProgramStart start, std::string* out = nullptr, std::string* err = nullptr) {
+    const int o = ::open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int e = ::open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.io.out = o;
+    start.io.err = e;
+    const ProgramEnd end = start_and_wait(start);
+    ::close(o);
+    ::close(e);
+    if (out) *out = file_text(folder_ + "/out");
+    if (err) *err = file_text(folder_ + "/err");
+    return end;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(ProgramStartTest, StatusesTellAProgramsOwnCodeFromOneThatNeverRan) {
+  const std::string plain = folder_ + "/plain.txt";
+  std::ofstream(plain) << "not a program\n";
+  ::chmod(plain.c_str(), 0644);
+  struct Case {
+    ProgramStart start;
+    int status, start_errno;
+    bool signalled;
+  } cases[] = {
+      {{"/bin/true", {}, {}, {}}, 0, 0, false},
+      {{"/bin/sh", {"sh", "-c", "exit 3"}, {}, {}}, 3, 0, false},
+      {{"/bin/sh", {"sh", "-c", "exit 255"}, {}, {}}, 255, 0, false},
+      {{"/bin/sh", {"sh", "-c", "exit 127"}, {}, {}}, 127, 0, false},
+      {{"/bin/sh", {"sh", "-c", "kill -KILL $$"}, {}, {}}, 128 + SIGKILL, 0, true},
+      {{"/no/such/program", {}, {}, {}}, -1, ENOENT, false},
+      {{plain, {}, {}, {}}, -1, EACCES, false},
+      {{"", {}, {}, {}}, -1, ENOENT, false},
+  };
+  for (const Case& c : cases) {
+    const ProgramEnd end = run(c.start);
+    SCOPED_TRACE(c.start.host_path + (c.start.argv.size() > 2 ? " " + c.start.argv[2] : ""));
+    EXPECT_EQ(end.status, c.status);
+    EXPECT_EQ(end.start_errno, c.start_errno);
+    EXPECT_EQ(end.signalled, c.signalled);
+    EXPECT_FALSE(end.timed_out);
+  }
+}
+
+// The SigIgn and SigBlk masks of /proc/PID/status: bit n-1 for signal n.
+std::uint64_t proc_mask(const std::string& status, const std::string& field) {
+  const std::size_t at = status.find(field + ":\t");
+  if (at == std::string::npos) return ~0ull;
+  return std::stoull(status.substr(at + field.size() + 2, 16), nullptr, 16);
+}
+
+bool has(std::uint64_t mask, int signal) { return (mask >> (signal - 1)) & 1; }
+
+void note_signal(int) {}
+
+TEST_F(ProgramStartTest, TheChildGetsDefaultSignalsAndTheMaskTheParentHadWhileTheParentIgnoresInterrupts) {
+  // The parent: SIGXFSZ ignored (as our own programs have it), its own
+  // SIGINT handler, SIGUSR1 blocked.
+  struct sigaction ignore {}, mine {}, old_xfsz {}, old_int {}, after {};
+  ignore.sa_handler = SIG_IGN;
+  mine.sa_handler = note_signal;
+  sigemptyset(&ignore.sa_mask);
+  sigemptyset(&mine.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &old_xfsz);
+  sigaction(SIGINT, &mine, &old_int);
+  sigset_t usr1, old_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &old_mask);
+
+  std::string out;
+  // grep itself reads its own status, with no shell in between.
+  ASSERT_EQ(run({"/bin/grep", {"grep", "^Sig", "/proc/self/status"}, {}, {}}, &out).status, 0);
+  // The parent ignores SIGINT and SIGQUIT while it waits: both sent to it.
+  EXPECT_EQ(run({"/bin/sh", {"sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; exit 4"}, {}, {}}).status, 4);
+
+  sigset_t now;
+  sigprocmask(SIG_SETMASK, &old_mask, &now);
+  sigaction(SIGINT, &old_int, &after);
+  sigaction(SIGXFSZ, &old_xfsz, nullptr);
+  EXPECT_EQ(after.sa_handler, note_signal) << "the parent's own handler is back afterwards";
+  EXPECT_TRUE(sigismember(&now, SIGUSR1));
+  EXPECT_FALSE(sigismember(&now, SIGCHLD)) << "SIGCHLD is held back only while waiting";
+
+  const std::uint64_t ignored = proc_mask(out, "SigIgn");
+  const std::uint64_t blocked = proc_mask(out, "SigBlk");
+  ASSERT_NE(ignored, ~0ull) << out;
+  for (int s : {SIGINT, SIGQUIT, SIGXFSZ}) EXPECT_FALSE(has(ignored, s)) << "signal " << s << " ignored in the child";
+  EXPECT_TRUE(has(blocked, SIGUSR1)) << "the parent's mask from before the start";
+  EXPECT_FALSE(has(blocked, SIGCHLD));
+}
+
+TEST_F(ProgramStartTest, DescriptorsAndVariablesReachTheChild) {
+  const std::string input = folder_ + "/in";
+  std::ofstream(input) << "typed\n";
+  const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  ProgramStart start{"/bin/sh", {"sh", "-c", "cat; echo \"$ZOLT_TEST_MARK\" >&2; echo $0"}, {{"ZOLT_TEST_MARK", "set"}}, {}};
+  start.io.in = in;
+  std::string out, err;
+  EXPECT_EQ(run(start, &out, &err).status, 0);
+  ::close(in);
+  EXPECT_EQ(out, "typed\nsh\n") << "input, output and the name the program sees";
+  EXPECT_EQ(err, "set\n");
+
+  // Output and error swapped: placing one never overwrites the other.
+  const int o = ::open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int e = ::open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int saved_out = ::dup(1), saved_err = ::dup(2);
+  ::dup2(o, 2);
+  ::dup2(e, 1);
+  const ProgramEnd end = start_and_wait({"/bin/sh", {"sh", "-c", "echo to-out; echo to-err >&2"}, {}, {0, 2, 1}});
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  for (int fd : {o, e, saved_out, saved_err}) ::close(fd);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(file_text(folder_ + "/out"), "to-out\n");
+  EXPECT_EQ(file_text(folder_ + "/err"), "to-err\n");
+}
+
+TEST_F(ProgramStartTest, AChildThatRunsOutOfTimeIsStopped) {
+  ProgramStart start{"/bin/sleep", {"sleep", "30"}, {}, {}};
+  start.timeout_seconds = 1;
+  const ProgramEnd end = run(start);
+  EXPECT_TRUE(end.timed_out);
+  EXPECT_TRUE(end.signalled);
+  EXPECT_EQ(end.status, 128 + SIGTERM);
+}
+
+TEST(HostArguments, OwnProgramsGetTextOthersGetHostPathsForWhatExists) {
+  test::TempDrives drives;
+  drives.map('C');
+  drives.write("C/A.TXT", "x");
+  drives.write("C/SUB/B.TXT", "x");
+  Dos& dos = drives.dos();
+  const std::string c = drives.folder('C');
+  struct Case {
+    std::string arg, other;
+  } cases[] = {
+      {"A.TXT", c + "/A.TXT"},              // an existing file
+      {"SUB", c + "/SUB"},                  // an existing folder
+      {"C:\\SUB\\NEW.TXT", c + "/SUB/NEW.TXT"},   // a path into an existing folder
+      {"NEW.TXT", "NEW.TXT"},               // a bare word that names nothing
+      {"C:\\NONE\\X.TXT", "C:\\NONE\\X.TXT"},
+      {"-x", "-x"},
+      {"/X", "/X"},
+      {"*.TXT", "*.TXT"},
+      {"NUL", "NUL"},
+      {"", ""},
+      {"表", reinterpret_cast<const char*>(u8"表")},   // text goes over in UTF-8
+  };
+  std::vector<std::string> args;
+  std::vector<std::string> others;
+  for (const Case& k : cases) {
+    args.push_back(k.arg);
+    others.push_back(k.other);
+  }
+  EXPECT_EQ(host_arguments(dos, false, args), others);
+  std::vector<std::string> texts = args;
+  texts.back() = reinterpret_cast<const char*>(u8"表");
+  EXPECT_EQ(host_arguments(dos, true, args), texts) << "this system's own programs take DOS text";
+
+  EXPECT_TRUE(is_own_program(c + "/A.TXT", c));
+  EXPECT_TRUE(is_own_program(c + "/SUB/../A.TXT", c));
+  EXPECT_FALSE(is_own_program(c + "/SUB/B.TXT", c));
+  EXPECT_FALSE(is_own_program("/no/such/X", "/no/such"));
+}
+
+}  // namespace
+}  // namespace zolt
