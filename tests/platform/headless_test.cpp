@@ -118,16 +118,19 @@ TEST_F(HeadlessHost, ConsoleToneAndFullScreenAreRecorded) {
   front.push_line("ECHO");
   front.push_key_at(13 * 3600, "y", key_state::shift);
   host.console_write("メッセージ\r\n");
-  host.tone(1000, 1);
-  host.tone(0, 1);
+  host.play(sounds::key_click);
+  host.play(sounds::error_beep);
   front.leave_full_screen();
   EXPECT_FALSE(front.full_screen);
   front.enter_full_screen();
 
   EXPECT_EQ(front.console, "メッセージ\r\n");
-  ASSERT_EQ(front.tones.size(), 2u);
-  EXPECT_EQ(front.tones[0].frequency_hz, 1000);
-  EXPECT_EQ(front.tones[1].frequency_hz, 0);
+  ASSERT_EQ(front.tones.size(), 4u);
+  EXPECT_EQ(front.tones[0].frequency_hz, 900);
+  EXPECT_EQ(front.tones[1].frequency_hz, 1000);
+  EXPECT_EQ(front.tones[2].frequency_hz, 0);
+  EXPECT_EQ(front.tones[3].frequency_hz, 1000);
+  EXPECT_EQ(front.sounds, (std::vector<SoundKind>{SoundKind::key_click, SoundKind::error_beep}));
   EXPECT_EQ(front.leaves, 1);
   EXPECT_EQ(front.enters, 1);
   EXPECT_TRUE(front.full_screen);
