@@ -239,5 +239,19 @@ TEST_F(FrontEndChoice, WindowAndUnknownValuesFallBackToTheDefault) {
   }
 }
 
+// The test program has no window module beside it.
+TEST_F(FrontEndChoice, WindowWithoutItsModuleSaysSoInOneLineAndUsesTheDefault) {
+  setenv("ZOLT_DISPLAY", "window", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);   // a display, as far as the choice can tell
+  testing::internal::CaptureStderr();
+  auto front = make_front_end(clock_);
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_NE(said.find("ZOLT_DISPLAY=window: the window module cannot be loaded"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+  const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
+  EXPECT_EQ(headless, !isatty(STDOUT_FILENO));
+}
+
 }  // namespace
 }  // namespace zolt
