@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/keys.h"
+#include "platform/pc98_keys.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 
@@ -60,7 +61,7 @@ class ConsoleAdapter {
   // One line typed with echo, ended by RETURN (without it), in Shift-JIS.
   virtual std::string console_read_line() { return {}; }
   // One key press without echo (ESC when there is no keyboard).
-  virtual KeyEvent console_read_key() { return KeyEvent{"\x1b", 0}; }
+  virtual KeyEvent console_read_key() { return pc98::byte_key(pc98::control::esc); }
 };
 
 // The whole front end as the programs use it: one of each part. A front end

@@ -37,6 +37,7 @@
 
 #include "platform/clock.h"
 #include "platform/console_text.h"
+#include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -174,7 +175,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (full_) leave();
     if (have_modes_) tcsetattr(in_, TCSADRAIN, &raw_);
     std::string bytes;
-    KeyEvent key{"\x1b", 0};   // the end of input reads as ESC
+    KeyEvent key = pc98::byte_key(pc98::control::esc);   // the end of input reads as ESC
     for (;;) {
       pollfd p{in_, POLLIN, 0};
       const int timeout = bytes.empty() ? -1 : terminal::ESC_TIMEOUT_MS;

@@ -38,6 +38,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 #include "platform/window/compose.h"
 #include "platform/window/console_area.h"
@@ -166,8 +167,8 @@ class WindowFrontEnd final : public FrontEnd {
     show_console();
     for (;;) {
       const KeyEvent key = read_console_key();
-      if (key.code == "\r") break;
-      if (key.code == "\x08") {
+      if (key.code == std::string(1, static_cast<char>(pc98::control::ret))) break;
+      if (key.code == std::string(1, static_cast<char>(pc98::control::bs))) {
         if (!line.empty()) {
           std::size_t last = 0;
           for (std::size_t k = 0; k < line.size(); k += sjis::char_length(line, k))
