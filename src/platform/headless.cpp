@@ -118,7 +118,10 @@ std::optional<KeyEvent> HeadlessFrontEnd::take_key() {
   return key;
 }
 
-void HeadlessFrontEnd::tone(int frequency_hz, int units) { tones.push_back({frequency_hz, units}); }
+void HeadlessFrontEnd::play(const Sound& sound) {
+  sounds.push_back(sound.kind);
+  tones.insert(tones.end(), sound.tones.begin(), sound.tones.end());
+}
 
 void HeadlessFrontEnd::leave_full_screen() {
   ++leaves;

@@ -52,8 +52,9 @@ class HeadlessFrontEnd final : public FrontEnd {
   void set_real_time(bool on) { real_time_ = on; }
 
   // -- what happened -------------------------------------------------------
-  struct Tone { int frequency_hz; int units; };
-  std::vector<Tone> tones;
+  using Tone = zolt::Tone;
+  std::vector<Tone> tones;        // the tones of every sound, in order
+  std::vector<SoundKind> sounds;  // the sounds played
   std::string console;            // everything written with console_write
   int presents = 0;
   int leaves = 0, enters = 0;
@@ -63,7 +64,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   void present(const Screen& screen) override;
   bool wait_input(int timeout_ms) override;
   std::optional<KeyEvent> take_key() override;
-  void tone(int frequency_hz, int units) override;
+  void play(const Sound& sound) override;
   void leave_full_screen() override;
   void enter_full_screen() override;
   void console_write(std::string_view sjis) override;

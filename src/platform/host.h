@@ -40,7 +40,7 @@ class Host {
   void wait_for_input(int max_ms = POLL_WAIT_MS);
 
   // -- sound, console ------------------------------------------------------
-  void tone(int frequency_hz, int units) { front.tone(frequency_hz, units); }
+  void play(const Sound& sound) { front.play(sound); }
   void console_write(const std::string& sjis) { front.console_write(sjis); }
 
   // -- commands ------------------------------------------------------------

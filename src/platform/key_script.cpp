@@ -1,35 +1,20 @@
 // Parsing key scripts into key codes with their shift state.
 #include "platform/key_script.h"
 
-#include <array>
 #include <cstring>
 
 #include "platform/headless.h"
+#include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 
 namespace zolt {
 
 namespace {
 
-std::string special(int code) { return std::string(1, '\0') + static_cast<char>(code); }
-
 // The key of a name, with any shift state the key itself holds.
 std::optional<KeyEvent> named_key(std::string_view name) {
-  struct Named {
-    const char* name;
-    int first, second;   // second < 0: a one-byte code
-  };
-  static constexpr std::array<Named, 15> table{{
-      {"RETURN", 0x0D, -1},   {"ESC", 0x1B, -1},      {"TAB", 0x09, -1},       {"BS", 0x08, -1},
-      {"SPACE", 0x20, -1},    {"INS", 0x00, 0x52},    {"DEL", 0x00, 0x53},     {"ROLL_UP", 0x00, 0x51},
-      {"ROLL_DOWN", 0x00, 0x49}, {"HOME_CLR", 0x00, 0x47}, {"HELP", 0x00, 0x4F}, {"UP", 0x00, 0x48},
-      {"DOWN", 0x00, 0x50},   {"LEFT", 0x00, 0x4B},   {"RIGHT", 0x00, 0x4D},
-  }};
-  for (const auto& n : table) {
-    if (name == n.name) {
-      if (n.second < 0) return KeyEvent{std::string(1, static_cast<char>(n.first)), 0};
-      return KeyEvent{special(n.second), 0};
-    }
+  for (const auto& n : pc98::NAMED_KEYS) {
+    if (name == n.name) return KeyEvent{n.code(), 0};
   }
   auto function_number = [](std::string_view digits) -> int {
     if (digits == "10") return 10;
@@ -37,10 +22,10 @@ std::optional<KeyEvent> named_key(std::string_view name) {
     return 0;
   };
   if (name.size() >= 2 && name[0] == 'F') {
-    if (int n = function_number(name.substr(1))) return KeyEvent{special(0x3A + n), 0};
+    if (int n = function_number(name.substr(1))) return KeyEvent{pc98::f_code(n), 0};
   }
   if (name.rfind("SHIFT_F", 0) == 0) {
-    if (int n = function_number(name.substr(7))) return KeyEvent{special(0x53 + n), key_state::shift};
+    if (int n = function_number(name.substr(7))) return KeyEvent{pc98::shift_f_code(n), key_state::shift};
   }
   return std::nullopt;
 }

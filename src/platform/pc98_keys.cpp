@@ -4,9 +4,17 @@
 
 namespace zolt::pc98 {
 
-KeyEvent special(std::uint8_t second, std::uint8_t state) {
-  return KeyEvent{std::string{'\0', static_cast<char>(second)}, state};
+std::string special_code(std::uint8_t second) { return std::string{'\0', static_cast<char>(second)}; }
+
+std::string f_code(int n) { return special_code(static_cast<std::uint8_t>(code::f_base + n)); }
+
+std::string shift_f_code(int n) { return special_code(static_cast<std::uint8_t>(code::shift_f_base + n)); }
+
+std::string NamedKey::code() const {
+  return first != 0 ? std::string(1, static_cast<char>(first)) : special_code(second);
 }
+
+KeyEvent special(std::uint8_t second, std::uint8_t state) { return KeyEvent{special_code(second), state}; }
 
 KeyEvent byte_key(std::uint8_t byte, std::uint8_t state) {
   return KeyEvent{std::string(1, static_cast<char>(byte)), state};
@@ -14,8 +22,7 @@ KeyEvent byte_key(std::uint8_t byte, std::uint8_t state) {
 
 std::optional<KeyEvent> function_key(int n, std::uint8_t state) {
   if (n < 1 || n > 10) return std::nullopt;
-  const int base = (state & key_state::shift) ? 0x53 : 0x3A;
-  return special(static_cast<std::uint8_t>(base + n), state);
+  return KeyEvent{(state & key_state::shift) ? shift_f_code(n) : f_code(n), state};
 }
 
 std::string utf8_of(std::uint32_t cp) {
@@ -48,11 +55,11 @@ std::optional<std::string> text_code(std::uint32_t cp) {
 
 std::optional<KeyEvent> key_of_codepoint(std::uint32_t cp, std::uint8_t state) {
   switch (cp) {
-    case 13: return byte_key('\r', state);
-    case 9: return byte_key('\t', state);
-    case 27: return byte_key(0x1B, state);
+    case 13: return byte_key(control::ret, state);
+    case 9: return byte_key(control::tab, state);
+    case 27: return byte_key(control::esc, state);
     case 8:
-    case 127: return byte_key(0x08, state);
+    case 127: return byte_key(control::bs, state);
     default: break;
   }
   const bool letter = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');

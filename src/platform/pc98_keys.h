@@ -21,7 +21,36 @@ inline constexpr std::uint8_t up = 0x48, down = 0x50, left = 0x4B, right = 0x4D;
 inline constexpr std::uint8_t ins = 0x52, del = 0x53;
 inline constexpr std::uint8_t roll_up = 0x51, roll_down = 0x49;   // Page Down, Page Up
 inline constexpr std::uint8_t home_clr = 0x47, help = 0x4F;       // Home, End
+// f.n is f_base + n, SHIFT+f.n is shift_f_base + n (n 1-10).
+inline constexpr std::uint8_t f_base = 0x3A, shift_f_base = 0x53;
 }  // namespace code
+
+// The one-byte control keys.
+namespace control {
+inline constexpr std::uint8_t bs = 0x08, tab = 0x09, ret = 0x0D, esc = 0x1B, space = 0x20;
+}  // namespace control
+
+// The key code of a special key: 00h and its second byte.
+std::string special_code(std::uint8_t second);
+// The key code of f.n and SHIFT+f.n (n 1-10; other n give what the sum gives).
+std::string f_code(int n);
+std::string shift_f_code(int n);
+
+// The named keys, in the order of the menu's key table. The names are the
+// ones key scripts use; function keys are not listed (see function_key).
+struct NamedKey {
+  const char* name;
+  std::uint8_t first;    // the one byte, or 00h for a special key
+  std::uint8_t second;   // the special key's second byte (first == 00h)
+  std::string code() const;
+};
+inline constexpr NamedKey NAMED_KEYS[] = {
+    {"RETURN", control::ret, 0},    {"ESC", control::esc, 0},        {"TAB", control::tab, 0},
+    {"BS", control::bs, 0},         {"SPACE", control::space, 0},    {"INS", 0, code::ins},
+    {"DEL", 0, code::del},          {"ROLL_UP", 0, code::roll_up},   {"ROLL_DOWN", 0, code::roll_down},
+    {"HOME_CLR", 0, code::home_clr}, {"HELP", 0, code::help},        {"UP", 0, code::up},
+    {"DOWN", 0, code::down},        {"LEFT", 0, code::left},         {"RIGHT", 0, code::right},
+};
 
 // 00h and the special key's second byte.
 KeyEvent special(std::uint8_t second, std::uint8_t state);

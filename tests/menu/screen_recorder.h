@@ -38,7 +38,7 @@ class KeyScreens final : public FrontEnd {
     if (key && last_) at_key.push_back(*last_);
     return key;
   }
-  void tone(int frequency_hz, int units) override { inner.tone(frequency_hz, units); }
+  void play(const Sound& sound) override { inner.play(sound); }
   void leave_full_screen() override { inner.leave_full_screen(); }
   void enter_full_screen() override { inner.enter_full_screen(); }
   void console_write(std::string_view sjis) override { inner.console_write(sjis); }

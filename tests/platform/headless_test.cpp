@@ -118,16 +118,19 @@ TEST_F(HeadlessHost, ConsoleToneAndFullScreenAreRecorded) {
   front.push_line("ECHO");
   front.push_key_at(13 * 3600, "y", key_state::shift);
   host.console_write("メッセージ\r\n");
-  host.tone(1000, 1);
-  host.tone(0, 1);
+  host.play(sounds::key_click);
+  host.play(sounds::error_beep);
   front.leave_full_screen();
   EXPECT_FALSE(front.full_screen);
   front.enter_full_screen();
 
   EXPECT_EQ(front.console, "メッセージ\r\n");
-  ASSERT_EQ(front.tones.size(), 2u);
-  EXPECT_EQ(front.tones[0].frequency_hz, 1000);
-  EXPECT_EQ(front.tones[1].frequency_hz, 0);
+  ASSERT_EQ(front.tones.size(), 4u);
+  EXPECT_EQ(front.tones[0].frequency_hz, 900);
+  EXPECT_EQ(front.tones[1].frequency_hz, 1000);
+  EXPECT_EQ(front.tones[2].frequency_hz, 0);
+  EXPECT_EQ(front.tones[3].frequency_hz, 1000);
+  EXPECT_EQ(front.sounds, (std::vector<SoundKind>{SoundKind::key_click, SoundKind::error_beep}));
   EXPECT_EQ(front.leaves, 1);
   EXPECT_EQ(front.enters, 1);
   EXPECT_TRUE(front.full_screen);
@@ -234,6 +237,20 @@ TEST_F(FrontEndChoice, WindowAndUnknownValuesFallBackToTheDefault) {
     const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
     EXPECT_EQ(headless, !isatty(STDOUT_FILENO)) << value;
   }
+}
+
+// The test program has no window module beside it.
+TEST_F(FrontEndChoice, WindowWithoutItsModuleSaysSoInOneLineAndUsesTheDefault) {
+  setenv("ZOLT_DISPLAY", "window", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);   // a display, as far as the choice can tell
+  testing::internal::CaptureStderr();
+  auto front = make_front_end(clock_);
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_NE(said.find("ZOLT_DISPLAY=window: the window module cannot be loaded"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+  const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
+  EXPECT_EQ(headless, !isatty(STDOUT_FILENO));
 }
 
 }  // namespace

@@ -10,14 +10,6 @@
 
 namespace zolt {
 
-std::string KEY_F(int n) {
-  return std::string{'\0', static_cast<char>(0x3A + n)};
-}
-
-std::string KEY_SHIFT_F(int n) {
-  return std::string{'\0', static_cast<char>(0x53 + n)};
-}
-
 std::string read_key(MenuState& state) {
   return state.host.read_key();
 }

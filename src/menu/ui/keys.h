@@ -3,32 +3,35 @@
 
 #include <string>
 
+#include "platform/pc98_keys.h"
+
 namespace zolt {
 
 struct MenuState;
 
-// The key table: byte strings against which every key is compared.
-inline const std::string KEY_ESC = "\x1b";
-inline const std::string KEY_RETURN = "\x0d";
-inline const std::string KEY_TAB = "\x09";
-inline const std::string KEY_BS = "\x08";
-inline const std::string KEY_INS = std::string("\0\x52", 2);
-inline const std::string KEY_DEL = std::string("\0\x53", 2);
-inline const std::string KEY_ROLL_UP = std::string("\0\x51", 2);
-inline const std::string KEY_ROLL_DOWN = std::string("\0\x49", 2);
-inline const std::string KEY_HOME_CLR = std::string("\0\x47", 2);
-inline const std::string KEY_HELP = std::string("\0\x4f", 2);
-inline const std::string KEY_UP = std::string("\0\x48", 2);
-inline const std::string KEY_DOWN = std::string("\0\x50", 2);
-inline const std::string KEY_LEFT = std::string("\0\x4b", 2);
-inline const std::string KEY_RIGHT = std::string("\0\x4d", 2);
-// f.1 - f.10: 00h, 3Ah + n; SHIFT + f.1 - f.10: 00h, 53h + n.
-std::string KEY_F(int n);
-std::string KEY_SHIFT_F(int n);
-inline const std::string KEY_F1 = std::string("\0\x3b", 2);
-inline const std::string KEY_F10 = std::string("\0\x44", 2);
-inline const std::string KEY_SHIFT_F1 = std::string("\0\x54", 2);
-inline const std::string KEY_SHIFT_F10 = std::string("\0\x5d", 2);
+// The key table: byte strings against which every key is compared (the
+// codes are the host layer's, shared by every front end and key scripts).
+inline const std::string KEY_ESC(1, static_cast<char>(pc98::control::esc));
+inline const std::string KEY_RETURN(1, static_cast<char>(pc98::control::ret));
+inline const std::string KEY_TAB(1, static_cast<char>(pc98::control::tab));
+inline const std::string KEY_BS(1, static_cast<char>(pc98::control::bs));
+inline const std::string KEY_INS = pc98::special_code(pc98::code::ins);
+inline const std::string KEY_DEL = pc98::special_code(pc98::code::del);
+inline const std::string KEY_ROLL_UP = pc98::special_code(pc98::code::roll_up);
+inline const std::string KEY_ROLL_DOWN = pc98::special_code(pc98::code::roll_down);
+inline const std::string KEY_HOME_CLR = pc98::special_code(pc98::code::home_clr);
+inline const std::string KEY_HELP = pc98::special_code(pc98::code::help);
+inline const std::string KEY_UP = pc98::special_code(pc98::code::up);
+inline const std::string KEY_DOWN = pc98::special_code(pc98::code::down);
+inline const std::string KEY_LEFT = pc98::special_code(pc98::code::left);
+inline const std::string KEY_RIGHT = pc98::special_code(pc98::code::right);
+// f.1 - f.10 and SHIFT + f.1 - f.10.
+inline std::string KEY_F(int n) { return pc98::f_code(n); }
+inline std::string KEY_SHIFT_F(int n) { return pc98::shift_f_code(n); }
+inline const std::string KEY_F1 = pc98::f_code(1);
+inline const std::string KEY_F10 = pc98::f_code(10);
+inline const std::string KEY_SHIFT_F1 = pc98::shift_f_code(1);
+inline const std::string KEY_SHIFT_F10 = pc98::shift_f_code(10);
 
 // Returns at once: "" when no key is waiting, else the next key's code.
 std::string read_key(MenuState& state);

@@ -1,5 +1,5 @@
-// The two sounds. How a tone sounds, and how long one unit lasts, is the
-// front end's business (the headless front end records them).
+// The two sounds. How a sound rings, and how long one unit lasts, is the
+// front end's business (the headless front end records the tones).
 #include "menu/ui/sound.h"
 
 #include "menu/core/menu_state.h"
@@ -7,13 +7,11 @@
 namespace zolt {
 
 void error_beep(MenuState& state) {
-  state.host.tone(1000, 1);
-  state.host.tone(0, 1);
-  state.host.tone(1000, 1);
+  state.host.play(sounds::error_beep);
 }
 
 void key_click(MenuState& state) {
-  state.host.tone(900, 1);
+  state.host.play(sounds::key_click);
 }
 
 }  // namespace zolt

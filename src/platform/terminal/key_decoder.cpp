@@ -14,6 +14,7 @@ using pc98::function_key;
 using pc98::special;
 using pc98::text_code;
 namespace code = pc98::code;
+namespace control = pc98::control;
 
 constexpr char ESC = 0x1B;
 constexpr std::size_t LONGEST_SEQUENCE = 40;   // longer junk is dropped
@@ -47,7 +48,7 @@ std::optional<KeyEvent> kitty_keypad(std::uint32_t cp, std::uint8_t state) {
     case 57411: return byte_key('*', state);
     case 57412: return byte_key('-', state);
     case 57413: return byte_key('+', state);
-    case 57414: return byte_key('\r', state);
+    case 57414: return byte_key(control::ret, state);
     case 57415: return byte_key('=', state);
     case 57416: return byte_key(',', state);
     case 57417: return special(code::left, state);
@@ -156,7 +157,7 @@ std::optional<KeyEvent> csi_key(std::string_view params, char final) {
     case '@':
       if (p.get(0) < 0) return std::nullopt;
       return tilde_key(p.get(0), key_state::ctrl | key_state::shift);
-    case 'Z': return byte_key('\t', static_cast<std::uint8_t>(key_state::shift | state_of_modifier(p.get(1, 0, 1))));
+    case 'Z': return byte_key(control::tab, static_cast<std::uint8_t>(key_state::shift | state_of_modifier(p.get(1, 0, 1))));
     case 'a': return special(code::up, key_state::shift);
     case 'b': return special(code::down, key_state::shift);
     case 'c': return special(code::right, key_state::shift);
@@ -169,7 +170,7 @@ std::optional<KeyEvent> ss3_key(int modifier, char final) {
   const std::uint8_t state = state_of_modifier(modifier);
   if (final >= 'p' && final <= 'y') return byte_key(static_cast<std::uint8_t>('0' + (final - 'p')), state);
   switch (final) {
-    case 'M': return byte_key('\r', state);
+    case 'M': return byte_key(control::ret, state);
     case 'j': return byte_key('*', state);
     case 'k': return byte_key('+', state);
     case 'l': return byte_key(',', state);
@@ -203,7 +204,7 @@ std::optional<std::size_t> decode_one(std::string_view b, std::size_t pos, bool 
   if (first == ESC) {
     if (pos + 1 >= b.size()) {
       if (!at_timeout) return std::nullopt;
-      out.push_back(byte_key(0x1B));
+      out.push_back(byte_key(control::esc));
       return 1;
     }
     const char second = b[pos + 1];
@@ -269,11 +270,11 @@ std::optional<std::size_t> decode_one(std::string_view b, std::size_t pos, bool 
 
   if (first < 0x20 || first == 0x7F) {
     switch (first) {
-      case 0x0D: out.push_back(byte_key('\r')); break;
-      case 0x0A: out.push_back(byte_key('\r', key_state::ctrl)); break;   // Ctrl+J: CTRL+RETURN
-      case 0x09: out.push_back(byte_key('\t')); break;
-      case 0x7F: out.push_back(byte_key(0x08)); break;
-      case 0x08: out.push_back(byte_key(0x08, key_state::ctrl)); break;   // Ctrl+H: CTRL+BS
+      case 0x0D: out.push_back(byte_key(control::ret)); break;
+      case 0x0A: out.push_back(byte_key(control::ret, key_state::ctrl)); break;   // Ctrl+J: CTRL+RETURN
+      case 0x09: out.push_back(byte_key(control::tab)); break;
+      case 0x7F: out.push_back(byte_key(control::bs)); break;
+      case 0x08: out.push_back(byte_key(control::bs, key_state::ctrl)); break;   // Ctrl+H: CTRL+BS
       case 0x00: break;                                                  // Ctrl+Space: no key
       default: out.push_back(byte_key(first, key_state::ctrl)); break;
     }

@@ -14,9 +14,9 @@
 //   the terminal reports them as keys (signal_key).
 // - While the "too small" notice shows, keys are dropped.
 // - An outside command starts on a cleared main screen.
-// - Tones: one terminal bell per sound; tones that follow within 150 ms
-//   belong to the same sound (the error beep's two halves ring once). The
-//   key click (900 Hz) is silent unless ZOLT_CLICK=1. Tones do not wait.
+// - Sounds: one terminal bell per sound (the error beep's two tones ring
+//   once); a sound that follows within 150 ms of the last bell rings none.
+//   The key click is silent unless ZOLT_CLICK=1. Sounds do not wait.
 // - The ESC timeout is ESC_TIMEOUT_MS (40 ms) after the last byte.
 #include "platform/terminal/terminal.h"
 
@@ -38,6 +38,7 @@
 #include "platform/clock.h"
 #include "platform/console_io.h"
 #include "platform/console_text.h"
+#include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -50,7 +51,6 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-constexpr std::uint16_t KEY_CLICK_HZ = 900;
 constexpr int BELL_MERGE_MS = 150;
 
 int elapsed_ms(steady::time_point since) {
@@ -130,9 +130,8 @@ class TerminalFrontEnd final : public FrontEnd {
     return key;
   }
 
-  void tone(int frequency_hz, int) override {
-    if (frequency_hz <= 0) return;
-    if (frequency_hz == KEY_CLICK_HZ && !click_) return;
+  void play(const Sound& sound) override {
+    if (sound.kind == SoundKind::key_click && !click_) return;
     if (rang_ && elapsed_ms(last_bell_) < BELL_MERGE_MS) return;
     rang_ = true;
     last_bell_ = steady::now();
@@ -177,7 +176,7 @@ class TerminalFrontEnd final : public FrontEnd {
     if (full_) leave();
     if (have_modes_) tcsetattr(in_, TCSADRAIN, &raw_);
     std::string bytes;
-    KeyEvent key{"\x1b", 0};   // the end of input reads as ESC
+    KeyEvent key = pc98::byte_key(pc98::control::esc);   // the end of input reads as ESC
     for (;;) {
       pollfd p{in_, POLLIN, 0};
       const int timeout = bytes.empty() ? -1 : terminal::ESC_TIMEOUT_MS;

@@ -13,17 +13,18 @@
 //   signal handlers are switched off, so Ctrl+C there ends it too). The
 //   terminal's modes are never changed, so it is as it was.
 // - A text cursor blinks: 500 ms shown, 500 ms not.
-// - Console text: to the terminal that started the program when there is
-//   one (the terminal front end's console routines), else into a console
-//   area in the window, which also reads console lines and keys.
+// - Console text: the window's own console is an area in the window, which
+//   also reads console lines and keys. When the program was started from a
+//   terminal, the front end is assembled with that terminal's console
+//   instead (host.cpp), and this one is not used.
 // - Around an outside command the window shows that the console is in use;
 //   keys typed into the window meanwhile are dropped, and the next present
 //   composes the whole picture afresh. Without a terminal the command's
 //   output (standard output and error) is shown in the console area as it
 //   comes; its standard input stays what the menu's was.
-// - Tones: square waves queued to SDL audio, so the loop never waits for a
-//   sound; the device is opened at the first tone. The key click (900 Hz)
-//   is silent unless ZOLT_CLICK=1, as in the terminal.
+// - Sounds: their tones as square waves queued to SDL audio, so the loop
+//   never waits for a sound; the device is opened at the first sound. The
+//   key click is silent unless ZOLT_CLICK=1, as in the terminal.
 #include "platform/window/window_front_end.h"
 
 #include <SDL.h>
@@ -37,6 +38,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 #include "platform/window/compose.h"
 #include "platform/window/console_area.h"
@@ -45,19 +47,12 @@
 #include "platform/window/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_keys.h"
-#include "platform/terminal/terminal.h"
 
 namespace zolt::window {
 namespace {
 
-constexpr int KEY_CLICK_HZ = 900;
 constexpr int BLINK_MS = 500;
 constexpr int SCREEN_MARGIN = 64;   // left free around the window at start
-
-bool env_is(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  return v && std::strcmp(v, value) == 0;
-}
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -115,12 +110,14 @@ class WindowFrontEnd final : public FrontEnd {
     return key;
   }
 
-  void tone(int frequency_hz, int units) override {
-    if (fallback_) return fallback_->tone(frequency_hz, units);
-    if (frequency_hz == KEY_CLICK_HZ && !options_.click) return;
+  void play(const Sound& sound) override {
+    if (fallback_) return fallback_->play(sound);
+    if (sound.kind == SoundKind::key_click && !options_.click) return;
     if (!open_audio()) return;
-    const auto samples = square_wave(frequency_hz, units * TONE_UNIT_MS);
-    SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+    for (const Tone& tone : sound.tones) {
+      const auto samples = square_wave(tone.frequency_hz, tone.units * TONE_UNIT_MS);
+      SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+    }
     SDL_PauseAudioDevice(audio_, 0);
   }
 
@@ -158,7 +155,6 @@ class WindowFrontEnd final : public FrontEnd {
 
   void console_write(std::string_view sjis) override {
     if (fallback_) return fallback_->console_write(sjis);
-    if (has_terminal_) return terminal_console().console_write(sjis);
     if (!ensure_open()) return fallback_->console_write(sjis);
     console_.write(sjis);
     show_console();
@@ -166,14 +162,13 @@ class WindowFrontEnd final : public FrontEnd {
 
   std::string console_read_line() override {
     if (fallback_) return fallback_->console_read_line();
-    if (has_terminal_) return terminal_console().console_read_line();
     if (!ensure_open()) return fallback_->console_read_line();
     std::string line;
     show_console();
     for (;;) {
       const KeyEvent key = read_console_key();
-      if (key.code == "\r") break;
-      if (key.code == "\x08") {
+      if (key.code == std::string(1, static_cast<char>(pc98::control::ret))) break;
+      if (key.code == std::string(1, static_cast<char>(pc98::control::bs))) {
         if (!line.empty()) {
           std::size_t last = 0;
           for (std::size_t k = 0; k < line.size(); k += sjis::char_length(line, k))
@@ -194,7 +189,6 @@ class WindowFrontEnd final : public FrontEnd {
 
   KeyEvent console_read_key() override {
     if (fallback_) return fallback_->console_read_key();
-    if (has_terminal_) return terminal_console().console_read_key();
     if (!ensure_open()) return fallback_->console_read_key();
     show_console();
     return read_console_key();
@@ -202,11 +196,6 @@ class WindowFrontEnd final : public FrontEnd {
 
  private:
   static int elapsed_ms(Uint64 since) { return static_cast<int>(SDL_GetTicks64() - since); }
-
-  FrontEnd& terminal_console() {
-    if (!terminal_) terminal_ = make_terminal_front_end(clock_);
-    return *terminal_;
-  }
 
   // Opens the window the first time; on failure the fallback takes over.
   bool ensure_open() {
@@ -464,11 +453,10 @@ class WindowFrontEnd final : public FrontEnd {
     }
   }
 
-  Clock& clock_;
+  [[maybe_unused]] Clock& clock_;
   WindowOptions options_;
   std::function<std::unique_ptr<FrontEnd>()> make_fallback_;
   std::unique_ptr<FrontEnd> fallback_;
-  std::unique_ptr<FrontEnd> terminal_;
   bool has_terminal_ = false;
 
   bool open_ = false, video_ = false, audio_system_ = false, audio_failed_ = false;
@@ -500,24 +488,6 @@ class WindowFrontEnd final : public FrontEnd {
 };
 
 }  // namespace
-
-WindowOptions options_from_environment() {
-  WindowOptions options;
-  options.aspect_4_3 = env_is("ZOLT_ASPECT", "4:3");
-  options.click = env_is("ZOLT_CLICK", "1");
-  if (const char* path = std::getenv("ZOLT_SNAPSHOT")) options.snapshot_path = path;
-  options.terminal_console = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-  return options;
-}
-
-bool display_available() {
-  const auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") || env_is("SDL_VIDEODRIVER", "offscreen") ||
-         env_is("SDL_VIDEODRIVER", "dummy");
-}
 
 std::unique_ptr<FrontEnd> make_window_front_end(Clock& clock, WindowOptions options,
                                                 std::function<std::unique_ptr<FrontEnd>()> fallback) {

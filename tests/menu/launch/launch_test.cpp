@@ -43,7 +43,7 @@ class ShownScreen final : public FrontEnd {
   }
   bool wait_input(int timeout_ms) override { return inner.wait_input(timeout_ms); }
   std::optional<KeyEvent> take_key() override { return inner.take_key(); }
-  void tone(int frequency_hz, int units) override { inner.tone(frequency_hz, units); }
+  void play(const Sound& sound) override { inner.play(sound); }
   void leave_full_screen() override { inner.leave_full_screen(); }
   void enter_full_screen() override { inner.enter_full_screen(); }
   void console_write(std::string_view sjis) override { inner.console_write(sjis); }

@@ -208,17 +208,15 @@ TEST(TerminalFrontEnd, ConsoleTextShowsControlsAndFollowsZoltConsole) {
 TEST(TerminalFrontEnd, ErrorBeepRingsTheBellOnceAndTheKeyClickOnlyWhenAsked) {
   FrontEndRig rig;
   ASSERT_TRUE(rig.pty.ok());
-  rig.front->tone(1000, 1);
-  rig.front->tone(0, 1);
-  rig.front->tone(1000, 1);
+  rig.front->play(sounds::error_beep);
   EXPECT_EQ(rig.pty.output(), "\a");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  rig.front->tone(900, 1);
+  rig.front->play(sounds::key_click);
   EXPECT_EQ(rig.pty.output(), "");
 
   FrontEndRig clicking({ColourDepth::direct, true});
   ASSERT_TRUE(clicking.pty.ok());
-  clicking.front->tone(900, 1);
+  clicking.front->play(sounds::key_click);
   EXPECT_EQ(clicking.pty.output(), "\a");
 }
 

@@ -184,10 +184,8 @@ TEST_F(WindowSdl, TheErrorBeepIsTwoTonesThroughSdlAudio) {
   ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   {
     auto front = test::offscreen_window(clock_);
-    front->tone(1000, 1);
-    front->tone(0, 1);
-    front->tone(1000, 1);
-    front->tone(900, 1);   // the key click: silent unless asked for
+    front->play(sounds::error_beep);
+    front->play(sounds::key_click);   // silent unless asked for
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * TONE_UNIT_MS + 400));
   }
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
