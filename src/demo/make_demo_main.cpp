@@ -2,7 +2,7 @@
 // in the current folder), made afresh each time:
 //
 //   FOLDER/c      drive C: the settings folder C:\ZOLT (ZOLT_SYS.CFG and
-//                 ZOLT_APL.CFG written by the menu's own save_tables, the
+//                 ZOLT_APL.CFG in the menu's own file formats, the
 //                 device definition files ZOLT_DEV.C01 and .C02), sample
 //                 applications with their start-up files, driver files,
 //                 a DOS program (C:\APPS\HELLO\HELLO.COM) for the DOS emulator,
@@ -25,15 +25,13 @@
 #include <vector>
 
 #include "generated/hello_com.h"
-#include "menu/core/data_files.h"
-#include "menu/core/menu_state.h"
-#include "platform/clock.h"
+#include "menu/core/app_data.h"
+#include "menu/core/command_line.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
-#include "platform/headless.h"
-#include "platform/host.h"
 #include "platform/host_path_search.h"
-#include "platform/processes.h"
 
 namespace fs = std::filesystem;
 
@@ -153,12 +151,10 @@ int make_demo(const fs::path& folder) {
     return 1;
   }
   Dos dos(*drives);
-  SystemClock clock;
-  HeadlessFrontEnd front(clock);
-  RecordingProcesses processes;
-  Host host(dos, front, clock, processes);
-  MenuState state(host);
-  state.raw_command_line = "C C:\\ZOLT";
+  // The files where the menu looks for them when the launcher passes "C C:\ZOLT".
+  const CommandWords words = parse_command_line("C C:\\ZOLT");
+  AppTable table{};
+  Settings settings;
 
   bool ok = true;
   // C:\APPS\MINE stays empty: a folder for the user's first own application.
@@ -169,7 +165,7 @@ int make_demo(const fs::path& folder) {
   const std::vector<DemoApp> apps = demo_apps();
   for (std::size_t i = 0; i < apps.size(); ++i) {
     const DemoApp& app = apps[i];
-    AppRecord& r = state.table[i + 1];
+    AppRecord& r = table[i + 1];
     r.launch_kind = static_cast<std::int16_t>(app.launch_kind);
     set_field(r.name, sizeof r.name, app.name);
     set_field(r.category, sizeof r.category, app.category);
@@ -224,7 +220,7 @@ int make_demo(const fs::path& folder) {
                                              "set fileformats=dos,unix\n"
                                              "autocmd BufNewFile * setlocal fileencoding=cp932 fileformat=dos\n";
 
-  Settings& s = state.settings;
+  Settings& s = settings;
   s.workEditor = on_host_path("vi") ? "vi" : "C:\\TOOLS\\VIEW";
   s.configEditor = s.workEditor;
   s.filer = "C:\\TOOLS\\FILES";
@@ -240,7 +236,11 @@ int make_demo(const fs::path& folder) {
   s.fastBootParameters = "ODE5S ODE5O";
   s.selectionColour = 8;
   s.monochrome = 0;
-  if (save_tables(state, TABLES_BOTH) != 0) {
+  const int drive_c = 2;
+  const bool saved =
+      dos.replace_file(data_file_path(words, drive_c, "TMP", FILE_SETTINGS), encode_settings_file(settings)) == 0 &&
+      dos.replace_file(data_file_path(words, drive_c, "TMP", FILE_TABLE), encode_table_file(table)) == 0;
+  if (!saved) {
     std::fprintf(stderr, "make_demo: cannot write the settings files\n");
     return 1;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "menu/core/menu_state.h"
+#include "menu/core/save_failure.h"
 #include "menu/menu_fixture.h"
 #include "menu/ui/keys.h"
 
@@ -207,7 +208,7 @@ TEST_F(DataFilesTest, SettingsFileHasTheExactLinesAndNumberForms) {
   s.fastBootParameters = "ODE5S ODE5O";
   s.selectionColour = 21;
   s.monochrome = -3;                                                // remainders keep the sign
-  ASSERT_EQ(save_tables(state(), TABLES_SETTINGS), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_SETTINGS), 0);
 
   std::vector<std::string> lines(37);
   lines[0] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
@@ -239,7 +240,7 @@ TEST_F(DataFilesTest, TableFileHoldsRecordsOneToHundredAtTheirOffsets) {
   r.device_selection = 0x0105;
   state().table[100].launch_kind = 5;
   state().table[0].launch_kind = 3;                                 // record 0 is never saved
-  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_APPS), 0);
 
   const std::string file = table_file();
   ASSERT_EQ(file.size(), 9600u);
@@ -262,7 +263,7 @@ TEST_F(DataFilesTest, SavedValuesLoadBackUnchanged) {
   r.launch_kind = 1;
   set_field(r.directory, sizeof r.directory, "C:\\GAME");
   r.shortcut = 'G';
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_BOTH), 0);
 
   MenuWorld again;
   again.write_file("MENU/ZOLT_SYS.CFG", settings_file());
@@ -314,7 +315,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   world.push_key(KEY_RETURN);
   {
     FileSizeLimit limit(1000);
-    EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+    EXPECT_NE(save_and_tell(state(), TABLES_APPS), 0);
   }
   EXPECT_EQ(table_file(), old_table);
   EXPECT_EQ(menu_folder(), std::set<std::string>{"ZOLT_APL.CFG"});     // nothing left beside it
@@ -328,7 +329,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   EXPECT_EQ(screen.text_colour(), 6);
 
   // The menu goes on, and the next save succeeds.
-  EXPECT_EQ(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_EQ(save_and_tell(state(), TABLES_APPS), 0);
   EXPECT_EQ(table_file().substr(0, 2), std::string("\x03\x00", 2));
 
   state().table[1].launch_kind = 1;
@@ -336,7 +337,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
     // No key comes: the message stays on row 25 while the program waits.
     FileSizeLimit limit(1000);
     world.front.set_idle_limit_ms(2000);
-    EXPECT_THROW(save_tables(state(), TABLES_APPS), HeadlessStall);
+    EXPECT_THROW(save_and_tell(state(), TABLES_APPS), HeadlessStall);
   }
   EXPECT_NE(world.row_utf8(25).find(test::u8s(u8"保存できません")), std::string::npos) << world.row_utf8(25);
   EXPECT_NE(world.row_utf8(25).find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos);
@@ -373,7 +374,7 @@ TEST(DataFilesFailure, AFailedSaveNamesItsCause) {
     {
       std::optional<FileSizeLimit> limit;
       if (c.size_limit != 0) limit.emplace(c.size_limit);
-      EXPECT_THROW(save_tables(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
+      EXPECT_THROW(save_and_tell(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
     }
     const std::string row = w.row_utf8(25);
     EXPECT_NE(row.find(test::u8s(c.cause)), std::string::npos) << row;
@@ -386,11 +387,11 @@ TEST(DataFilesFailure, AMissingSettingsFolderIsToldOnceForBothFiles) {
   w.set_command_line("C C:\\NOWHERE");
   w.front.set_idle_limit_ms(500);
   w.push_key(KEY_RETURN);                              // one key: one message
-  EXPECT_NE(save_tables(*w.state, TABLES_BOTH), 0);
+  EXPECT_NE(save_and_tell(*w.state, TABLES_BOTH), 0);
   EXPECT_EQ(w.front.keys_left(), 0u);
   EXPECT_FALSE(w.exists("NOWHERE"));
 
-  EXPECT_THROW(save_tables(*w.state, TABLES_BOTH), HeadlessStall);
+  EXPECT_THROW(save_and_tell(*w.state, TABLES_BOTH), HeadlessStall);
   const std::string row = w.row_utf8(25);
   EXPECT_NE(row.find(test::u8s(u8"ディレクトリがありません")), std::string::npos) << row;
   EXPECT_NE(row.find("C:\\NOWHERE\\"), std::string::npos) << row;
@@ -414,7 +415,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   world.front.set_idle_limit_ms(500);
   world.push_key(KEY_RETURN);                          // one notice per file
   world.push_key(KEY_RETURN);
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_BOTH), 0);
   EXPECT_EQ(world.front.keys_left(), 0u);
   EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
   EXPECT_EQ(world.read_file("MENU/ZOLT_SYS.BAK"), five_lines);
@@ -422,7 +423,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   EXPECT_EQ(table_file().substr(0, 96), short_table.substr(0, 96));
 
   // Said once: the next saves go through without a notice and keep the copy.
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_BOTH), 0);
   EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
   EXPECT_EQ(menu_folder(), (std::set<std::string>{"ZOLT_APL.BAK", "ZOLT_APL.CFG", "ZOLT_SYS.BAK", "ZOLT_SYS.CFG"}));
 
@@ -432,7 +433,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   good.set_command_line("C C:\\MENU");
   ASSERT_EQ(load_tables(*good.state, TABLES_BOTH), LOAD_DONE);
   good.front.set_idle_limit_ms(500);
-  ASSERT_EQ(save_tables(*good.state, TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(*good.state, TABLES_BOTH), 0);
   EXPECT_FALSE(good.exists("MENU/ZOLT_APL.BAK"));
   EXPECT_FALSE(good.exists("MENU/ZOLT_SYS.BAK"));
 }
@@ -445,7 +446,7 @@ TEST_F(DataFilesTest, ADamagedFileWhoseCopyCannotBeWrittenIsNotReplaced) {
   ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
   world.front.set_idle_limit_ms(500);
   world.push_key(KEY_RETURN);
-  EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_NE(save_and_tell(state(), TABLES_APPS), 0);
   EXPECT_EQ(table_file(), short_table);
   EXPECT_EQ(world.front.keys_left(), 0u);
 }
@@ -520,7 +521,7 @@ TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
   EXPECT_EQ(state().shortcut_map, "10000000001000001000000001");
 
   // Saved again, the ZOL launches of kinds 9 and 13 keep their kind.
-  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_APPS), 0);
   const std::string saved = table_file();
   EXPECT_EQ(saved.substr(9 * 96, 2), std::string("\x09\x00", 2));
   EXPECT_EQ(saved.substr(13 * 96, 2), std::string("\x0d\x00", 2));
