@@ -1,78 +1,41 @@
-// Fuzz target: ZOLT_SYS.CFG and ZOLT_APL.CFG as the menu program loads them.
-// Input: two bytes (little-endian) with the length of the settings file, the
-// settings file, then the table file. Every input must load to values within
-// their ranges, what is saved must load back to the same values, and a
-// damaged file must be kept byte for byte as .BAK by that save.
+// Fuzz target: ZOLT_SYS.CFG and ZOLT_APL.CFG as the menu program decodes
+// them. Input: two bytes (little-endian) with the length of the settings
+// file, the settings file, then the table file. Every input must decode to
+// values within their ranges, what is encoded must decode back to the same
+// values, and an encoded file is always whole.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "menu/core/data_files.h"
-#include "menu/core/menu_state.h"
-#include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/drives.h"
-#include "platform/headless.h"
-#include "platform/host.h"
-#include "platform/processes.h"
+#include "menu/core/app_data.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "platform/sjis.h"
 
 namespace {
 
 using namespace zolt;
 
-struct World {
-  World() : front(clock) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolt_fuzz_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    std::filesystem::create_directories(folder + "/MENU");
-    std::string error;
-    auto drives = DriveMap::parse("C=" + folder, folder, error);
-    if (!drives) std::abort();
-    dos = std::make_unique<Dos>(std::move(*drives));
-    host = std::make_unique<Host>(*dos, front, clock, processes);
-  }
-  ~World() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(folder + "/MENU/" + name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(folder + "/MENU/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void remove(const std::string& name) const {
-    std::error_code ec;
-    std::filesystem::remove(folder + "/MENU/" + name, ec);
-  }
-
-  std::string folder;
-  ManualClock clock;
-  HeadlessFrontEnd front;
-  RecordingProcesses processes;
-  std::unique_ptr<Dos> dos;
-  std::unique_ptr<Host> host;
+// What the menu holds after loading both files.
+struct Loaded {
+  Settings settings;
+  AppTable table{};
+  std::string shortcut_map = std::string(26, '0');
 };
 
-World& world() {
-  static World w;
-  return w;
+Loaded decode(const std::string& settings_bytes, const std::string& table_bytes) {
+  Loaded l;
+  l.settings = decode_settings_file(settings_bytes);
+  l.table = decode_table_file(table_bytes, l.settings.definedDevices, l.shortcut_map);
+  return l;
 }
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void check_loaded(const MenuState& s) {
+void check_loaded(const Loaded& s) {
   const Settings& v = s.settings;
   auto text = [](const std::string& t, std::size_t width) {
     check(t.size() <= width);
@@ -116,7 +79,7 @@ void check_loaded(const MenuState& s) {
   }
 }
 
-void check_same(const MenuState& a, const MenuState& b) {
+void check_same(const Loaded& a, const Loaded& b) {
   // A loaded text may end in a blank where the cut fell; loading the saved
   // file trims it. Everything else comes back exactly.
   auto same = [](const std::string& first, const std::string& second) { check(second == sjis::trim(first)); };
@@ -142,37 +105,24 @@ void check_same(const MenuState& a, const MenuState& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  World& w = world();
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t settings_size = size >= 2 ? (data[0] | (data[1] << 8)) : 0;
   const std::string rest = size >= 2 ? input.substr(2) : std::string();
   settings_size = std::min(settings_size, rest.size());
   const std::string settings_bytes = rest.substr(0, settings_size);
   const std::string table_bytes = rest.substr(settings_size);
-  w.write("ZOLT_SYS.CFG", settings_bytes);
-  w.write("ZOLT_APL.CFG", table_bytes);
-  w.remove("ZOLT_SYS.BAK");
-  w.remove("ZOLT_APL.BAK");
 
-  MenuState first(*w.host);
-  first.raw_command_line = "C C:\\MENU";
-  check(load_tables(first, TABLES_BOTH) == LOAD_DONE);
+  const Loaded first = decode(settings_bytes, table_bytes);
   check_loaded(first);
+  check(is_whole_table_file(table_bytes) == (table_bytes.size() == 9600));
 
-  // One notice (and one key) for each damaged file kept.
-  const int damaged = first.damaged_files;
-  for (int bit : {TABLES_SETTINGS, TABLES_APPS}) {
-    if (damaged & bit) w.front.push_key(" ");
-  }
-  check(save_tables(first, TABLES_BOTH) == 0);
-  check(w.front.keys_left() == 0);
-  check(((damaged & TABLES_APPS) != 0) == (table_bytes.size() != 9600));
-  if (damaged & TABLES_SETTINGS) check(w.read("ZOLT_SYS.BAK") == settings_bytes);
-  if (damaged & TABLES_APPS) check(w.read("ZOLT_APL.BAK") == table_bytes);
-  MenuState second(*w.host);
-  second.raw_command_line = "C C:\\MENU";
-  check(load_tables(second, TABLES_BOTH) == LOAD_DONE);
+  const std::string settings_file = encode_settings_file(first.settings);
+  const std::string table_file = encode_table_file(first.table);
+  check(is_whole_settings_file(settings_file));
+  check(is_whole_table_file(table_file));
+  const Loaded second = decode(settings_file, table_file);
   check_loaded(second);
   check_same(first, second);
+  check(encode_table_file(second.table) == table_file);
   return 0;
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "menu/core/data_files.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "tools/zolt_document.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // in the current folder), made afresh each time:
 //
 //   FOLDER/c      drive C: the settings folder C:\ZOLT (ZOLT_SYS.CFG and
-//                 ZOLT_APL.CFG written by the menu's own save_tables, the
+//                 ZOLT_APL.CFG in the menu's own file formats, the
 //                 device definition files ZOLT_DEV.C01 and .C02), sample
 //                 applications with their start-up files, driver files,
 //                 a DOS program (C:\APPS\HELLO\HELLO.COM) for the DOS emulator,
@@ -25,15 +25,13 @@
 #include <vector>
 
 #include "generated/hello_com.h"
-#include "menu/core/data_files.h"
-#include "menu/core/menu_state.h"
-#include "platform/clock.h"
+#include "menu/core/app_data.h"
+#include "menu/core/command_line.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
-#include "platform/headless.h"
-#include "platform/host.h"
 #include "platform/host_path_search.h"
-#include "platform/processes.h"
 
 namespace fs = std::filesystem;
 
@@ -137,39 +135,13 @@ bool prepare_folder(const fs::path& folder) {
   return true;
 }
 
-int make_demo(const fs::path& folder) {
-  if (!prepare_folder(folder)) return 1;
-  std::error_code ec;
-  const fs::path root = fs::absolute(folder, ec);
-  std::ofstream(root / MARK_FILE) << "made by make_demo; make_demo empties this folder when it runs again\n";
-  fs::create_directories(root / "c", ec);
-  fs::create_directories(root / "home", ec);
-
-  std::string error;
-  const std::string drives_value = "C=" + (root / "c").string() + ";A=" + (root / "a").string() + ",fd";
-  std::optional<DriveMap> drives = DriveMap::parse(drives_value, root.string(), error);
-  if (!drives) {
-    std::fprintf(stderr, "make_demo: %s\n", error.c_str());
-    return 1;
-  }
-  Dos dos(*drives);
-  SystemClock clock;
-  HeadlessFrontEnd front(clock);
-  RecordingProcesses processes;
-  Host host(dos, front, clock, processes);
-  MenuState state(host);
-  state.raw_command_line = "C C:\\ZOLT";
-
+// The applications' folders and start-up files; the table that lists them.
+bool write_applications(Dos& dos, AppTable& table) {
   bool ok = true;
-  // C:\APPS\MINE stays empty: a folder for the user's first own application.
-  for (const char* dir : {"C:\\ZOLT", "C:\\APPS", "C:\\APPS\\MINE", "C:\\DRIVERS", "C:\\TOOLS"}) ok = ok && make_dir(dos, dir);
-  if (!ok) return 1;
-
-  // The applications and their start-up files.
   const std::vector<DemoApp> apps = demo_apps();
   for (std::size_t i = 0; i < apps.size(); ++i) {
     const DemoApp& app = apps[i];
-    AppRecord& r = state.table[i + 1];
+    AppRecord& r = table[i + 1];
     r.launch_kind = static_cast<std::int16_t>(app.launch_kind);
     set_field(r.name, sizeof r.name, app.name);
     set_field(r.category, sizeof r.category, app.category);
@@ -188,9 +160,13 @@ int make_demo(const fs::path& folder) {
                           "ドライバの一覧は ZOLT_DEV.CFG にあり、終わると DELDRV で外されます。"});
 
   // The DOS program of the DOS entry.
-  ok = ok && dos.write_file("C:\\APPS\\HELLO\\HELLO.COM",
-                            std::string(reinterpret_cast<const char*>(HELLO_COM), sizeof HELLO_COM)) == 0;
+  return ok && dos.write_file("C:\\APPS\\HELLO\\HELLO.COM",
+                              std::string(reinterpret_cast<const char*>(HELLO_COM), sizeof HELLO_COM)) == 0;
+}
 
+// The drivers, the boot set-up of drive C and the tools.
+bool write_system_files(Dos& dos) {
+  bool ok = true;
   // Character devices 1 and 2: their driver files and definition files.
   ok = ok && write_lines(dos, "C:\\DRIVERS\\MOUSE.SYS", {"demo mouse driver"});
   ok = ok && write_lines(dos, "C:\\DRIVERS\\SOUND.SYS", {"demo sound driver"});
@@ -215,16 +191,11 @@ int make_demo(const fs::path& folder) {
   ok = ok && write_lines(dos, "C:\\TOOLS\\FILES.BAT", {"@ECHO OFF", "ECHO ファイルの一覧（ファイラの代わり）", "DIR", "PAUSE"});
   // A small viewer, the work editor when the host has no vi.
   ok = ok && write_lines(dos, "C:\\TOOLS\\VIEW.BAT", {"@ECHO OFF", "TYPE %1", "PAUSE"});
-  if (!ok) return 1;
+  return ok;
+}
 
-  // The demo's files are Shift-JIS text with CR LF line ends: vi (vim) is
-  // told to read and write them so, new files too.
-  std::ofstream(root / "home" / ".vimrc") << "set nocompatible\nset encoding=utf-8\n"
-                                             "set fileencodings=ucs-bom,cp932\n"
-                                             "set fileformats=dos,unix\n"
-                                             "autocmd BufNewFile * setlocal fileencoding=cp932 fileformat=dos\n";
-
-  Settings& s = state.settings;
+Settings demo_settings() {
+  Settings s;
   s.workEditor = on_host_path("vi") ? "vi" : "C:\\TOOLS\\VIEW";
   s.configEditor = s.workEditor;
   s.filer = "C:\\TOOLS\\FILES";
@@ -240,7 +211,49 @@ int make_demo(const fs::path& folder) {
   s.fastBootParameters = "ODE5S ODE5O";
   s.selectionColour = 8;
   s.monochrome = 0;
-  if (save_tables(state, TABLES_BOTH) != 0) {
+  return s;
+}
+
+// ZOLT_SYS.CFG and ZOLT_APL.CFG where the menu looks for them when the
+// launcher passes "C C:\ZOLT", in the menu's own formats.
+bool write_data_files(Dos& dos, const Settings& settings, const AppTable& table) {
+  const CommandWords words = parse_command_line("C C:\\ZOLT");
+  const int drive_c = 2;
+  return dos.replace_file(data_file_path(words, drive_c, "TMP", FILE_SETTINGS), encode_settings_file(settings)) == 0 &&
+         dos.replace_file(data_file_path(words, drive_c, "TMP", FILE_TABLE), encode_table_file(table)) == 0;
+}
+
+int make_demo(const fs::path& folder) {
+  if (!prepare_folder(folder)) return 1;
+  std::error_code ec;
+  const fs::path root = fs::absolute(folder, ec);
+  std::ofstream(root / MARK_FILE) << "made by make_demo; make_demo empties this folder when it runs again\n";
+  fs::create_directories(root / "c", ec);
+  fs::create_directories(root / "home", ec);
+
+  std::string error;
+  const std::string drives_value = "C=" + (root / "c").string() + ";A=" + (root / "a").string() + ",fd";
+  std::optional<DriveMap> drives = DriveMap::parse(drives_value, root.string(), error);
+  if (!drives) {
+    std::fprintf(stderr, "make_demo: %s\n", error.c_str());
+    return 1;
+  }
+  Dos dos(*drives);
+
+  bool ok = true;
+  // C:\APPS\MINE stays empty: a folder for the user's first own application.
+  for (const char* dir : {"C:\\ZOLT", "C:\\APPS", "C:\\APPS\\MINE", "C:\\DRIVERS", "C:\\TOOLS"}) ok = ok && make_dir(dos, dir);
+  AppTable table{};
+  if (!ok || !write_applications(dos, table) || !write_system_files(dos)) return 1;
+
+  // The demo's files are Shift-JIS text with CR LF line ends: vi (vim) is
+  // told to read and write them so, new files too.
+  std::ofstream(root / "home" / ".vimrc") << "set nocompatible\nset encoding=utf-8\n"
+                                             "set fileencodings=ucs-bom,cp932\n"
+                                             "set fileformats=dos,unix\n"
+                                             "autocmd BufNewFile * setlocal fileencoding=cp932 fileformat=dos\n";
+
+  if (!write_data_files(dos, demo_settings(), table)) {
     std::fprintf(stderr, "make_demo: cannot write the settings files\n");
     return 1;
   }

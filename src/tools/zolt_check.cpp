@@ -14,6 +14,7 @@
 
 #include "menu/core/data_files.h"
 #include "menu/core/probing.h"
+#include "menu/core/table_format.h"
 #include "menu/launch/launch.h"
 #include "platform/sjis.h"
 #include "tools/command_interpreter.h"

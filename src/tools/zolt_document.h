@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/core/menu_state.h"
+#include "menu/core/app_data.h"
 
 namespace zolt {
 

@@ -26,7 +26,8 @@
 #include <cstring>
 #include <optional>
 
-#include "menu/core/data_files.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "platform/sjis.h"
 #include "tools/zolt_document.h"
 #include "tools/zolt_toml.h"

@@ -3,6 +3,8 @@
 
 #include "menu/core/data_files.h"
 #include "menu/core/probing.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
 #include "platform/sjis.h"
 
 namespace zolt {

@@ -5,21 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "menu/core/command_line.h"
 #include "menu/core/menu_state.h"
+#include "menu/core/settings_format.h"
+#include "menu/core/table_format.h"
+#include "menu/core/write_failure.h"
 
 namespace zolt {
 
 struct MenuState;
-
-// File kinds of build_path.
-inline constexpr int FILE_SETTINGS = 0;        // settings directory + ZOLT_SYS.CFG
-inline constexpr int FILE_TABLE = 1;           // settings directory + ZOLT_APL.CFG
-inline constexpr int FILE_HANDOVER_BATCH = 2;  // X:\ZOLT_BAT.BAT
-inline constexpr int FILE_DEVICE_LIST = 3;     // X:\ZOLT_DEV.CFG
-inline constexpr int FILE_TEMP_AUTOEXEC = 4;   // X:\AUTOEXEC.<startupExtension>
-inline constexpr int FILE_TEMP_CONFIG = 5;     // X:\CONFIG.<startupExtension>
-inline constexpr int FILE_DEVICE_FIRST = 6;    // settings directory + ZOLT_DEV.C01 ... (kind 21: C16)
-using FileKind = int;
 
 // Load and save masks.
 inline constexpr int TABLES_SETTINGS = 1;
@@ -43,25 +37,36 @@ int row_of(int n);
 // then names every one; the others are loaded all the same), LOAD_UNREADABLE
 // when one exists but cannot be read or seen (MenuState::unreadable_file).
 int load_tables(MenuState& state, int mask);
-// 0 when every requested file was written; non-zero when one could not be
-// (the old file stays whole and the user has been told on screen). The new
-// files are all written and flushed before the first is put in place. A
-// damaged file is kept as .BAK before it is first replaced.
-int save_tables(MenuState& state, int mask);
+
+// What a save has to tell the user, in the order it happened.
+struct SaveNotice {
+  enum class Kind {
+    backup_kept,      // a damaged file's bytes kept: path is the .BAK
+    write_failed,     // path could not be written (failure, existed)
+    folder_missing,   // the settings folder is not there: path is the folder with its "\"
+  };
+  Kind kind = Kind::write_failed;
+  std::string path;
+  WriteFailure failure = WriteFailure::other;
+  bool existed = false;   // the old file stays as it was
+};
+
+struct SaveResult {
+  bool failed = false;              // a requested file could not be written
+  std::vector<SaveNotice> notices;  // a missing folder is named once for all its files
+};
+
+// Writes the requested files. When a write fails, the old file stays whole
+// (it is replaced atomically). The new files are all written and flushed
+// before the first is put in place. A damaged file is kept as .BAK before it
+// is first replaced, and not replaced when that copy cannot be written.
+// Nothing is drawn: the caller tells the user (save_and_tell).
+SaveResult save_tables(MenuState& state, int mask);
 // Deletes the hand-over files left from before; returns the paths of those
 // that exist but could not be deleted.
 std::vector<std::string> remove_stale_files(MenuState& state);
 // Removes what saves cut short by a killed program left beside the data
 // files.
 void remove_save_leftovers(MenuState& state);
-
-// The two file formats as byte functions, for programs that work on a
-// settings folder without the menu running (the host tool zolt): the bytes
-// that save_tables writes, and one record as load_tables decodes and
-// normalises it (shortcut_map: 26 "0"/"1", the letters of lower entries).
-std::string encode_settings_file(const Settings& settings);
-std::string encode_table_file(const AppTable& table);
-AppRecord decode_table_record(std::string_view bytes);   // 96 bytes
-void normalise_table_record(AppRecord& record, int definedDevices, std::string& shortcut_map);
 
 }  // namespace zolt

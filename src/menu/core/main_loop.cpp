@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "menu/core/data_files.h"
+#include "menu/core/save_failure.h"
 #include "menu/core/main_screen.h"
 #include "menu/core/menu_state.h"
 #include "menu/core/probing.h"
@@ -360,7 +361,7 @@ bool MainLoop::on_esc(Polled& key) {
 bool MainLoop::on_ins(Polled&) {
   MenuState& s = state_;
   key_click(s);
-  if (register_application(s, selected()) == 1) save_tables(s, TABLES_APPS);
+  if (register_application(s, selected()) == 1) save_and_tell(s, TABLES_APPS);
   redraw();
   return true;
 }
@@ -371,7 +372,7 @@ bool MainLoop::on_del(Polled&) {
   if (launch_class_of(n) == LAUNCH_CLASS_EMPTY) {
     error_beep(s);
   } else {
-    if (delete_application(s, n) == 1) save_tables(s, TABLES_APPS);
+    if (delete_application(s, n) == 1) save_and_tell(s, TABLES_APPS);
     redraw();
   }
   return true;
@@ -380,7 +381,7 @@ bool MainLoop::on_del(Polled&) {
 bool MainLoop::on_roll_up(Polled&) {
   MenuState& s = state_;
   key_click(s);
-  if (edit_device_definitions(s, selected()) == 1) save_tables(s, TABLES_SETTINGS);
+  if (edit_device_definitions(s, selected()) == 1) save_and_tell(s, TABLES_SETTINGS);
   redraw();
   return true;
 }
@@ -390,7 +391,7 @@ bool MainLoop::on_roll_down(Polled&) {
   const int n = selected();
   if (launch_class_of(n) == LAUNCH_CLASS_BATCH && s.settings.definedDevices != 0) {
     key_click(s);
-    if (select_devices(s, n) == 1) save_tables(s, TABLES_APPS);
+    if (select_devices(s, n) == 1) save_and_tell(s, TABLES_APPS);
     redraw();
   } else {
     error_beep(s);
@@ -402,7 +403,7 @@ bool MainLoop::on_tab(Polled& key) {
   MenuState& s = state_;
   key_click(s);
   const int changed = key.shift == 1 ? external_command_settings(s) : environment_settings(s);
-  if (changed == 1) save_tables(s, TABLES_SETTINGS);
+  if (changed == 1) save_and_tell(s, TABLES_SETTINGS);
   redraw();
   return true;
 }
@@ -411,7 +412,7 @@ bool MainLoop::on_bs(Polled& key) {
   MenuState& s = state_;
   key_click(s);
   const int changed = key.shift == 1 ? screen_mode_settings(s) : timed_launch_settings(s);
-  if (changed == 1) save_tables(s, TABLES_SETTINGS);
+  if (changed == 1) save_and_tell(s, TABLES_SETTINGS);
   redraw();
   return true;
 }
@@ -581,7 +582,7 @@ void MainLoop::exchange() {
       }
     }
     std::swap(s.table[static_cast<std::size_t>(n)], s.table[static_cast<std::size_t>(s.swapSource)]);
-    save_tables(s, TABLES_BOTH);
+    save_and_tell(s, TABLES_BOTH);
     s.swapSource = 0;
   }
   key_click(s);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "menu/core/data_files.h"
+#include "menu/core/save_failure.h"
 #include "menu/core/main_loop.h"
 #include "menu/core/menu_state.h"
 #include "menu/ui/colours.h"
@@ -162,7 +163,7 @@ int run_menu_program(Host& host, const std::string& command_line) {
     const int missing = state.missing_files;
     put_first_run_defaults(state, missing);
     set_colour_scheme(state, state.settings.monochrome);
-    save_tables(state, missing);
+    save_and_tell(state, missing);
   }
 
   // 9. The menu.
@@ -170,7 +171,7 @@ int run_menu_program(Host& host, const std::string& command_line) {
   main_key_loop(state);
 
   // Shutdown: both files, whatever changed, then a clear screen.
-  save_tables(state, TABLES_BOTH);
+  save_and_tell(state, TABLES_BOTH);
   clear_screen_at_end(host.screen);
   return 0;
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "menu/core/data_file_bytes.h"
 #include "menu/core/menu_state.h"
+#include "menu/core/save_failure.h"
 #include "menu/menu_fixture.h"
 #include "menu/ui/keys.h"
 
@@ -23,10 +25,13 @@ namespace {
 
 using test::MenuTest;
 using test::MenuWorld;
+using test::blank_table;
+using test::BLANK_RECORD;
+using test::default_lines;
+using test::join_crlf;
+using test::record_bytes;
 
-const std::string ESC = "\x1b";
-
-// -- trim, command line, paths, entry numbers -----------------------------------
+// -- trim, command-line words, paths, entry numbers ---------------------------
 
 TEST(Trim, RemovesBothBlanksAtBothEndsOnly) {
   struct Case { std::string in, out; };
@@ -41,42 +46,6 @@ TEST(Trim, RemovesBothBlanksAtBothEndsOnly) {
   for (const Case& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
 }
 
-TEST(CommandArgument, ParsesWordsAsTheCommandLineReaderDoes) {
-  struct Case { std::string line; std::vector<std::string> words; };   // words 1, 2, ...
-  const std::vector<Case> cases = {
-      {"", {"", ""}},
-      {"C C:\\MENU", {"C", "C:\\MENU", ""}},
-      {"   c  c:\\menu\\", {"C", "C:\\MENU\\", ""}},
-      {"C \"C:\\MY DIR\"", {"C", "C:\\MY DIR", ""}},
-      {"C \"C:\\MY DIR", {"C", "C:\\MY DIR", ""}},              // a quote left open
-      {"C A\"B C\"D", {"C", "AB CD", ""}},
-      {"C \"\" D", {"C", "", "D"}},
-      {"C A' B'\"", {"C", "A B\"", ""}},                       // apostrophe: next character as it is
-      {"C D'", {"C", "D", ""}},
-      {"C C:\\MY-DIR", {"C", "C:\\MY", ESC + "DIR"}},
-      {"C /x -y", {"C", ESC + "X", ESC + "Y"}},
-      {"C a/b", {"C", "A", ESC + "B"}},
-      {"-S C", {ESC + "S", "C", ""}},
-      {"C,D;E\tF", {"C", "D", "E", "F"}},
-      {"C ,; \t D", {"C", "D", ""}},
-      {"C D<E F", {"C", "D", ""}},
-      {"C D>E", {"C", "D", ""}},
-      {"C D|E", {"C", "D", ""}},
-      {std::string("C D\0E", 5), {"C", "D", ""}},
-      {"C \"D|E\"", {"C", "D|E", ""}},
-      {"c ヂポ e", {"C", "ヂポ", "E"}},                         // 83 61 and 83 7C stay as they are
-  };
-  for (const Case& c : cases) {
-    MenuWorld world;
-    world.set_command_line(c.line);
-    for (std::size_t i = 0; i < c.words.size(); ++i) {
-      EXPECT_EQ(command_argument(*world.state, static_cast<int>(i + 1)), c.words[i])
-          << "line \"" << c.line << "\" word " << i + 1;
-    }
-    EXPECT_EQ(command_argument(*world.state, 0), "");
-  }
-}
-
 TEST(CommandArgument, KeepsTwentyWordsParsedOnce) {
   MenuWorld world;
   std::string line;
@@ -89,36 +58,13 @@ TEST(CommandArgument, KeepsTwentyWordsParsedOnce) {
   EXPECT_EQ(command_argument(*world.state, 1), "1");
 }
 
-TEST(BuildPath, FormsEveryFileKind) {
-  struct Case { std::string line; std::string extension; int kind; std::string path; };
-  const std::vector<Case> cases = {
-      {"", "TMP", FILE_SETTINGS, "\\ZOLT_SYS.CFG"},
-      {"", "TMP", FILE_TABLE, "\\ZOLT_APL.CFG"},
-      {"", "TMP", FILE_HANDOVER_BATCH, "C:\\ZOLT_BAT.BAT"},      // no words: the current drive
-      {"C C:\\MENU\\", "TMP", FILE_SETTINGS, "C:\\MENU\\ZOLT_SYS.CFG"},
-      {"C C:\\MENU", "TMP", FILE_SETTINGS, "C:\\MENU\\ZOLT_SYS.CFG"},
-      {"c c:\\menu", "TMP", FILE_TABLE, "C:\\MENU\\ZOLT_APL.CFG"},
-      {"C \"C:\\MY DIR\"", "TMP", FILE_TABLE, "C:\\MY DIR\\ZOLT_APL.CFG"},
-      {"C \"  C:\\X  \"", "TMP", FILE_SETTINGS, "C:\\X\\ZOLT_SYS.CFG"},
-      {"C C:\\MY-DIR", "TMP", FILE_SETTINGS, "C:\\MY\\ZOLT_SYS.CFG"},
-      {"C C:\\ソ", "TMP", FILE_SETTINGS, "C:\\ソ\\ZOLT_SYS.CFG"},     // 83 5C does not end in "\"
-      {"D C:\\MENU", "TMP", FILE_HANDOVER_BATCH, "D:\\ZOLT_BAT.BAT"},
-      {"D C:\\MENU", "TMP", FILE_DEVICE_LIST, "D:\\ZOLT_DEV.CFG"},
-      {"D C:\\MENU", "TMP", FILE_TEMP_AUTOEXEC, "D:\\AUTOEXEC.TMP"},
-      {"d C:\\MENU", "bcd", FILE_TEMP_CONFIG, "D:\\CONFIG.BCD"},
-      {"DRIVE C:\\MENU", "TMP", FILE_TEMP_CONFIG, "D:\\CONFIG.TMP"},
-      {"D C:\\MENU", "TMP", FILE_DEVICE_FIRST, "C:\\MENU\\ZOLT_DEV.C01"},
-      {"D C:\\MENU", "TMP", 15, "C:\\MENU\\ZOLT_DEV.C10"},
-      {"D C:\\MENU", "TMP", 21, "C:\\MENU\\ZOLT_DEV.C16"},
-      {"D C:\\MENU", "TMP", 22, ""},
-      {"D C:\\MENU", "TMP", -1, ""},
-  };
-  for (const Case& c : cases) {
-    MenuWorld world;
-    world.set_command_line(c.line);
-    world.state->startupExtension = c.extension;
-    EXPECT_EQ(build_path(*world.state, c.kind), c.path) << c.line << " kind " << c.kind;
-  }
+TEST(BuildPath, TakesTheMenusWordsCurrentDriveAndExtension) {
+  MenuWorld world;
+  world.state->startupExtension = "bcd";
+  EXPECT_EQ(build_path(*world.state, FILE_TEMP_CONFIG), "C:\\CONFIG.BCD");   // no words: drive C is current
+  world.set_command_line("D C:\\MENU");
+  EXPECT_EQ(build_path(*world.state, FILE_TEMP_AUTOEXEC), "D:\\AUTOEXEC.BCD");
+  EXPECT_EQ(build_path(*world.state, FILE_SETTINGS), "C:\\MENU\\ZOLT_SYS.CFG");
 }
 
 TEST(EntryNumbers, ConvertBetweenPagesRowsAndNumbers) {
@@ -130,45 +76,6 @@ TEST(EntryNumbers, ConvertBetweenPagesRowsAndNumbers) {
   }
   EXPECT_EQ(page_of(0), 0);
   EXPECT_EQ(row_of(0), 0);
-}
-
-// -- file helpers -------------------------------------------------------------
-
-// 37 lines of a settings file as a test writes it (values as they stand).
-std::vector<std::string> default_lines() {
-  std::vector<std::string> lines(37);
-  lines[4] = " 3 ";
-  lines[33] = " 0 ";
-  lines[35] = " 8 ";
-  lines[36] = " 0 ";
-  return lines;
-}
-
-std::string join_crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
-std::string record_bytes(int kind, const std::string& name, const std::string& category,
-                         const std::string& directory, const std::string& extension, char shortcut,
-                         unsigned devices) {
-  std::string r;
-  r.push_back(static_cast<char>(kind & 0xFF));
-  r.push_back(static_cast<char>((kind >> 8) & 0xFF));
-  r += sjis::pad(name, 32) + sjis::pad(category, 26) + sjis::pad(directory, 30) + sjis::pad(extension, 3);
-  r.push_back(shortcut);
-  r.push_back(static_cast<char>(devices & 0xFF));
-  r.push_back(static_cast<char>((devices >> 8) & 0xFF));
-  return r;
-}
-
-const std::string BLANK_RECORD = std::string(2, '\0') + std::string(92, ' ') + std::string(2, '\0');
-
-std::string blank_table() {
-  std::string t;
-  for (int i = 0; i < 100; ++i) t += BLANK_RECORD;
-  return t;
 }
 
 class DataFilesTest : public MenuTest {
@@ -190,95 +97,80 @@ class DataFilesTest : public MenuTest {
 
 // -- saving ------------------------------------------------------------------
 
-TEST_F(DataFilesTest, SettingsFileHasTheExactLinesAndNumberForms) {
-  Settings& s = state().settings;
-  s.workEditor = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";                 // 31 bytes: the first 30 are kept
-  s.configEditor = "ＶＺエディタ";
-  s.filer = std::string(29, 'F') + "あ";                            // the cut would split "あ": dropped
-  s.externalSaver = "";
-  s.saverMinutes = 3;
-  s.otherSystemExtension = "SYSX";
-  s.externalCommands[0] = "$$E1 $$A";
-  s.externalCommands[1] = "CMD \"A,B\"";
-  s.timedLaunch = "12:3445";
-  s.deviceNames[0] = "マウス";
-  s.deviceNames[15] = "EMS";
-  s.definedDevices = 0x8001;                                        // the 16-bit mask as a signed number
-  s.fastBootParameters = "ODE5S ODE5O";
-  s.selectionColour = 21;
-  s.monochrome = -3;                                                // remainders keep the sign
-  ASSERT_EQ(save_tables(state(), TABLES_SETTINGS), 0);
+// -- saving ------------------------------------------------------------------
 
-  std::vector<std::string> lines(37);
-  lines[0] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
-  lines[1] = "ＶＺエディタ";
-  lines[2] = std::string(29, 'F');
-  lines[4] = " 3 ";
-  lines[5] = "SYS";
-  lines[6] = "$$E1 $$A";
-  lines[7] = "CMD \"A,B\"";
-  lines[16] = "12:3445";
-  lines[17] = "マウス";
-  lines[32] = "EMS";
-  lines[33] = "-32767 ";
-  lines[34] = "ODE5S ODE5O";
-  lines[35] = " 5 ";
-  lines[36] = "-1 ";
-  EXPECT_EQ(settings_file(), join_crlf(lines));
-  EXPECT_FALSE(world.exists("MENU/ZOLT_APL.CFG"));                  // mask 1 writes the settings only
+TEST_F(DataFilesTest, SaveWritesTheRequestedFilesInTheirFormats) {
+  state().settings.workEditor = "MIFES";
+  state().table[7].launch_kind = 3;
+  struct Case { int mask; bool settings, table; };
+  for (const Case& c : std::vector<Case>{{TABLES_SETTINGS, true, false}, {TABLES_APPS, false, true}, {TABLES_BOTH, true, true}}) {
+    SCOPED_TRACE(c.mask);
+    std::filesystem::remove(world.host_path("MENU/ZOLT_SYS.CFG"));
+    std::filesystem::remove(world.host_path("MENU/ZOLT_APL.CFG"));
+    const SaveResult result = save_tables(state(), c.mask);
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(result.notices.empty());
+    EXPECT_EQ(world.exists("MENU/ZOLT_SYS.CFG"), c.settings);
+    EXPECT_EQ(world.exists("MENU/ZOLT_APL.CFG"), c.table);
+    if (c.settings) {
+      EXPECT_EQ(settings_file(), encode_settings_file(state().settings));
+    }
+    if (c.table) {
+      EXPECT_EQ(table_file(), encode_table_file(state().table));
+    }
+  }
 }
 
-TEST_F(DataFilesTest, TableFileHoldsRecordsOneToHundredAtTheirOffsets) {
-  AppRecord& r = state().table[1];
-  r.launch_kind = 2;
-  set_field(r.name, sizeof r.name, "ワープロ");
-  set_field(r.category, sizeof r.category, "エディタ");
-  set_field(r.directory, sizeof r.directory, "C:\\WP");
-  set_field(r.extension, sizeof r.extension, "WP1");
-  r.shortcut = 'W';
-  r.device_selection = 0x0105;
-  state().table[100].launch_kind = 5;
-  state().table[0].launch_kind = 3;                                 // record 0 is never saved
-  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
+// save_tables draws nothing and waits for no key: it reports, in order, and
+// save_and_tell shows the report.
+TEST_F(DataFilesTest, SaveTablesReportsWhatToTellWithoutDrawing) {
+  write_table(blank_table().substr(0, 960));                    // damaged: kept as .BAK first
+  write_settings(default_lines());
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  std::filesystem::remove(world.host_path("MENU/ZOLT_SYS.CFG"));
+  world.make_dir("MENU/ZOLT_SYS.CFG");                          // the settings cannot be written
+  world.host->screen.locate(25, 1);
+  world.host->screen.print("GUIDE");
+  const std::string row = world.row_utf8(25);
 
-  const std::string file = table_file();
-  ASSERT_EQ(file.size(), 9600u);
-  EXPECT_EQ(file.substr(0, 96), record_bytes(2, "ワープロ", "エディタ", "C:\\WP", "WP1", 'W', 0x0105));
-  EXPECT_EQ(file.substr(96, 96), BLANK_RECORD);
-  EXPECT_EQ(file.substr(9504, 96), record_bytes(5, "", "", "", "", ' ', 0));
-  EXPECT_FALSE(world.exists("MENU/ZOLT_SYS.CFG"));
+  const SaveResult result = save_tables(state(), TABLES_BOTH);
+  EXPECT_TRUE(result.failed);
+  ASSERT_EQ(result.notices.size(), 2u);
+  EXPECT_EQ(result.notices[0].kind, SaveNotice::Kind::backup_kept);
+  EXPECT_EQ(result.notices[0].path, "C:\\MENU\\ZOLT_APL.BAK");
+  EXPECT_EQ(result.notices[1].kind, SaveNotice::Kind::write_failed);
+  EXPECT_EQ(result.notices[1].path, "C:\\MENU\\ZOLT_SYS.CFG");
+  EXPECT_EQ(result.notices[1].failure, WriteFailure::folder_in_the_way);
+  EXPECT_FALSE(result.notices[1].existed);
+  EXPECT_EQ(world.row_utf8(25), row);
+  EXPECT_TRUE(world.front.tones.empty());
+  EXPECT_EQ(table_file().size(), 9600u);                        // the table went through
+
+  // A missing settings folder is reported once for both files.
+  world.set_command_line("C C:\\NOWHERE");
+  const SaveResult nowhere = save_tables(state(), TABLES_BOTH);
+  EXPECT_TRUE(nowhere.failed);
+  ASSERT_EQ(nowhere.notices.size(), 1u);
+  EXPECT_EQ(nowhere.notices[0].kind, SaveNotice::Kind::folder_missing);
+  EXPECT_EQ(nowhere.notices[0].path, "C:\\NOWHERE\\");
 }
 
-TEST_F(DataFilesTest, SavedValuesLoadBackUnchanged) {
-  Settings& s = state().settings;
-  s.workEditor = "VZ \"A\",B;C";
-  s.timedLaunch = "23:5900";
-  s.deviceNames[3] = "ＲＳドライバ";
-  s.saverMinutes = 999;
-  s.definedDevices = 0xFFFF;
-  s.selectionColour = 13;
-  s.monochrome = 1;
-  AppRecord& r = state().table[42];
-  r.launch_kind = 1;
-  set_field(r.directory, sizeof r.directory, "C:\\GAME");
-  r.shortcut = 'G';
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
-
-  MenuWorld again;
-  again.write_file("MENU/ZOLT_SYS.CFG", settings_file());
-  again.write_file("MENU/ZOLT_APL.CFG", table_file());
-  again.set_command_line("C C:\\MENU");
-  ASSERT_EQ(load_tables(*again.state, TABLES_BOTH), LOAD_DONE);
-  const Settings& t = again.state->settings;
-  EXPECT_EQ(t.workEditor, s.workEditor);
-  EXPECT_EQ(t.timedLaunch, s.timedLaunch);
-  EXPECT_EQ(t.deviceNames[3], s.deviceNames[3]);
-  EXPECT_EQ(t.saverMinutes, 999);
-  EXPECT_EQ(t.definedDevices, 0xFFFF);
-  EXPECT_EQ(t.selectionColour, 13);
-  EXPECT_EQ(t.monochrome, 1);
-  EXPECT_EQ(std::memcmp(&again.state->table[42], &r, sizeof r), 0);
-  EXPECT_EQ(again.state->shortcut_map[6], '1');
+TEST_F(DataFilesTest, LoadReadsTheSettingsBeforeTheTableAndReplacesEveryValue) {
+  std::vector<std::string> lines = default_lines();
+  lines[test::line_index("definedDevices")] = " 1 ";
+  lines[test::line_index("workEditor")] = "VZ";
+  write_settings(lines);
+  write_table(record_bytes(2, "BAT", "", "C:\\B", "B", 'b', 3) + blank_table().substr(96));
+  state().settings.fastBootParameters = "STALE";
+  state().table[0].launch_kind = 2;
+  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
+  EXPECT_EQ(state().settings.workEditor, "VZ");
+  EXPECT_EQ(state().settings.fastBootParameters, "");            // every value comes from the file
+  EXPECT_EQ(state().table[1].device_selection, 1);               // within the devices just read
+  EXPECT_EQ(state().table[1].shortcut, 'B');
+  EXPECT_EQ(state().shortcut_map[1], '1');
+  EXPECT_EQ(state().table[0].launch_kind, 0);                    // record 0 is the blank record
+  EXPECT_EQ(state().damaged_files, 0);
 }
 
 // A file that cannot be written (here: larger than the process may write,
@@ -314,7 +206,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   world.push_key(KEY_RETURN);
   {
     FileSizeLimit limit(1000);
-    EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+    EXPECT_NE(save_and_tell(state(), TABLES_APPS), 0);
   }
   EXPECT_EQ(table_file(), old_table);
   EXPECT_EQ(menu_folder(), std::set<std::string>{"ZOLT_APL.CFG"});     // nothing left beside it
@@ -328,7 +220,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
   EXPECT_EQ(screen.text_colour(), 6);
 
   // The menu goes on, and the next save succeeds.
-  EXPECT_EQ(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_EQ(save_and_tell(state(), TABLES_APPS), 0);
   EXPECT_EQ(table_file().substr(0, 2), std::string("\x03\x00", 2));
 
   state().table[1].launch_kind = 1;
@@ -336,7 +228,7 @@ TEST_F(DataFilesTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
     // No key comes: the message stays on row 25 while the program waits.
     FileSizeLimit limit(1000);
     world.front.set_idle_limit_ms(2000);
-    EXPECT_THROW(save_tables(state(), TABLES_APPS), HeadlessStall);
+    EXPECT_THROW(save_and_tell(state(), TABLES_APPS), HeadlessStall);
   }
   EXPECT_NE(world.row_utf8(25).find(test::u8s(u8"保存できません")), std::string::npos) << world.row_utf8(25);
   EXPECT_NE(world.row_utf8(25).find("C:\\MENU\\ZOLT_APL.CFG"), std::string::npos);
@@ -373,7 +265,7 @@ TEST(DataFilesFailure, AFailedSaveNamesItsCause) {
     {
       std::optional<FileSizeLimit> limit;
       if (c.size_limit != 0) limit.emplace(c.size_limit);
-      EXPECT_THROW(save_tables(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
+      EXPECT_THROW(save_and_tell(*w.state, TABLES_APPS), HeadlessStall);   // waiting for the key
     }
     const std::string row = w.row_utf8(25);
     EXPECT_NE(row.find(test::u8s(c.cause)), std::string::npos) << row;
@@ -386,11 +278,11 @@ TEST(DataFilesFailure, AMissingSettingsFolderIsToldOnceForBothFiles) {
   w.set_command_line("C C:\\NOWHERE");
   w.front.set_idle_limit_ms(500);
   w.push_key(KEY_RETURN);                              // one key: one message
-  EXPECT_NE(save_tables(*w.state, TABLES_BOTH), 0);
+  EXPECT_NE(save_and_tell(*w.state, TABLES_BOTH), 0);
   EXPECT_EQ(w.front.keys_left(), 0u);
   EXPECT_FALSE(w.exists("NOWHERE"));
 
-  EXPECT_THROW(save_tables(*w.state, TABLES_BOTH), HeadlessStall);
+  EXPECT_THROW(save_and_tell(*w.state, TABLES_BOTH), HeadlessStall);
   const std::string row = w.row_utf8(25);
   EXPECT_NE(row.find(test::u8s(u8"ディレクトリがありません")), std::string::npos) << row;
   EXPECT_NE(row.find("C:\\NOWHERE\\"), std::string::npos) << row;
@@ -414,7 +306,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   world.front.set_idle_limit_ms(500);
   world.push_key(KEY_RETURN);                          // one notice per file
   world.push_key(KEY_RETURN);
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_BOTH), 0);
   EXPECT_EQ(world.front.keys_left(), 0u);
   EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
   EXPECT_EQ(world.read_file("MENU/ZOLT_SYS.BAK"), five_lines);
@@ -422,7 +314,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   EXPECT_EQ(table_file().substr(0, 96), short_table.substr(0, 96));
 
   // Said once: the next saves go through without a notice and keep the copy.
-  ASSERT_EQ(save_tables(state(), TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(state(), TABLES_BOTH), 0);
   EXPECT_EQ(world.read_file("MENU/ZOLT_APL.BAK"), short_table);
   EXPECT_EQ(menu_folder(), (std::set<std::string>{"ZOLT_APL.BAK", "ZOLT_APL.CFG", "ZOLT_SYS.BAK", "ZOLT_SYS.CFG"}));
 
@@ -432,7 +324,7 @@ TEST_F(DataFilesTest, DamagedFilesAreKeptAsBakBeforeTheFirstSave) {
   good.set_command_line("C C:\\MENU");
   ASSERT_EQ(load_tables(*good.state, TABLES_BOTH), LOAD_DONE);
   good.front.set_idle_limit_ms(500);
-  ASSERT_EQ(save_tables(*good.state, TABLES_BOTH), 0);
+  ASSERT_EQ(save_and_tell(*good.state, TABLES_BOTH), 0);
   EXPECT_FALSE(good.exists("MENU/ZOLT_APL.BAK"));
   EXPECT_FALSE(good.exists("MENU/ZOLT_SYS.BAK"));
 }
@@ -445,7 +337,7 @@ TEST_F(DataFilesTest, ADamagedFileWhoseCopyCannotBeWrittenIsNotReplaced) {
   ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
   world.front.set_idle_limit_ms(500);
   world.push_key(KEY_RETURN);
-  EXPECT_NE(save_tables(state(), TABLES_APPS), 0);
+  EXPECT_NE(save_and_tell(state(), TABLES_APPS), 0);
   EXPECT_EQ(table_file(), short_table);
   EXPECT_EQ(world.front.keys_left(), 0u);
 }
@@ -466,152 +358,6 @@ TEST_F(DataFilesTest, LeftoversOfAKilledSaveGoAndThoseOfARunningProgramStay) {
 }
 
 // -- loading -----------------------------------------------------------------
-
-TEST_F(DataFilesTest, LoadNormalisesEveryRecord) {
-  std::vector<std::string> lines = default_lines();
-  lines[33] = " 1 ";                                                    // definedDevices: device 1
-  write_settings(lines);
-  struct Case {
-    std::string input;                  // the record in the file
-    int kind;                           // what loads
-    std::string directory, extension;
-    char shortcut;
-    unsigned devices;
-  };
-  const std::vector<Case> cases = {
-      /* 1 */ {record_bytes(0, "GONE", "X", "C:\\X", "X", 'X', 7), 0, "", "", ' ', 0},
-      /* 2 */ {record_bytes(1, "ZOL", "", "c:\\wp", "wp1", 'k', 3), 1, "C:\\WP", "WP1", 'K', 0},
-      /* 3 */ {record_bytes(2, "BAT", "", "C:\\B", "B", 'K', 5), 2, "C:\\B", "B", ' ', 1},   // K is taken by 2
-      /* 4 */ {record_bytes(3, "TITLE", "", "C:\\T", "T", 'Q', 5), 3, "", "", ' ', 0},
-      /* 5 */ {record_bytes(4, "FOUR", "", "C:\\F", "F", 'F', 0), 0, "", "", ' ', 0},
-      /* 6 */ {record_bytes(5, "SYS", "", "C:\\S", "S", '7', 0), 5, "C:\\S", "S", ' ', 0},    // a digit
-      /* 7 */ {record_bytes(6, "SIX", "", "C:\\6", "6", 'q', 0xFFFF), 2, "C:\\6", "6", 'Q', 1},
-      /* 8 */ {record_bytes(7, "SEVEN", "", "C:\\7", "7", 'Z', 0), 3, "", "", ' ', 0},
-      /* 9 */ {record_bytes(2, "ZED", "", "C:\\Z", "Z", 'Z', 0), 2, "C:\\Z", "Z", 'Z', 0},     // 8 took no letter
-      /* 10 */ {record_bytes(9, "NINE", "", "C:\\9", "9", ' ', 1), 9, "C:\\9", "9", ' ', 0},      // kind kept
-      /* 11 */ {record_bytes(-1, "MINUS", "", "C:\\M", "M", 'M', 1), 3, "", "", ' ', 0},
-      /* 12 */ {record_bytes(1, "KANA", "", "c:\\ヂ", "ヂ", ' ', 0), 1, "C:\\ヂ", "ヂ", ' ', 0},
-      /* 13 */ {record_bytes(2, "LEAD", "", "C:\\L", "L", '\x8b', 0), 2, "C:\\L", "L", ' ', 0},
-      /* 14 */ {record_bytes(13, "THIRTEEN", "", "C:\\D", "D", 'A', 0), 13, "C:\\D", "D", ' ', 0},  // A was marked before
-  };
-  std::string table;
-  for (const Case& c : cases) table += c.input;
-  table += std::string(96 * (100 - cases.size()), '\0');
-  write_table(table);
-  state().shortcut_map[0] = '1';                                        // load_tables does not clear the map
-  state().table[0].launch_kind = 2;
-
-  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
-  EXPECT_EQ(std::memcmp(&state().table[0], &BLANK_RECORD[0], 96), 0);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    const AppRecord& r = state().table[i + 1];
-    SCOPED_TRACE("entry " + std::to_string(i + 1));
-    EXPECT_EQ(r.launch_kind, c.kind);
-    EXPECT_EQ(field_text(r.directory, 30), sjis::pad(c.directory, 30));
-    EXPECT_EQ(field_text(r.extension, 3), sjis::pad(c.extension, 3));
-    EXPECT_EQ(r.shortcut, c.shortcut);
-    EXPECT_EQ(r.device_selection, c.devices);
-    if (c.kind != 0) {
-      EXPECT_EQ(field_text(r.name, 32), c.input.substr(2, 32));   // names pass unchanged
-    }
-  }
-  EXPECT_EQ(std::memcmp(&state().table[1], &BLANK_RECORD[0], 96), 0);
-  EXPECT_EQ(state().shortcut_map, "10000000001000001000000001");
-
-  // Saved again, the ZOL launches of kinds 9 and 13 keep their kind.
-  ASSERT_EQ(save_tables(state(), TABLES_APPS), 0);
-  const std::string saved = table_file();
-  EXPECT_EQ(saved.substr(9 * 96, 2), std::string("\x09\x00", 2));
-  EXPECT_EQ(saved.substr(13 * 96, 2), std::string("\x0d\x00", 2));
-  EXPECT_EQ(saved.substr(13 * 96 + 2, 91), cases[13].input.substr(2, 91));   // name to extension
-}
-
-TEST_F(DataFilesTest, SettingsLoadToDefinedValues) {
-  struct Case {
-    std::string name;
-    std::string file;
-    int saverMinutes, definedDevices, selectionColour, monochrome;
-    std::string workEditor, configEditor;
-  };
-  auto with = [](std::initializer_list<std::pair<int, std::string>> changes) {
-    std::vector<std::string> lines = default_lines();
-    for (const auto& [index, value] : changes) lines[static_cast<std::size_t>(index)] = value;
-    return join_crlf(lines);
-  };
-  const std::string long_line(10000, 'L');
-  const std::vector<Case> cases = {
-      {"plain", with({{0, "VZ"}, {1, "MIFES"}, {35, " 21 "}, {36, " 3 "}}), 3, 0, 5, 1, "VZ", "MIFES"},
-      {"blanks and full-width blanks trimmed", with({{0, " 　VZ　 "}, {4, "　10　"}}), 10, 0, 8, 0, "VZ", ""},
-      {"LF line ends", "VZ\nMIFES\n\n\n 7 \n", 7, 0, 0, 0, "VZ", "MIFES"},
-      {"two lines only", "VZ\r\nMIFES\r\n", 0, 0, 0, 0, "VZ", "MIFES"},
-      {"empty file", "", 0, 0, 0, 0, "", ""},
-      {"no numbers", with({{4, "abc"}, {33, ""}, {35, "-"}, {36, "x1"}}), 0, 0, 0, 0, "", ""},
-      {"digits then text", with({{4, " 12abc"}, {35, "+7"}}), 12, 0, 7, 0, "", ""},
-      {"overflowing numbers", with({{4, "99999999999999999999999"}, {33, "65535"}}), 32767, 0xFFFF, 8, 0, "", ""},
-      {"16-bit mask wraps", with({{33, "70000"}}), 3, 70000 % 65536, 8, 0, "", ""},
-      {"negative mask", with({{33, "-1"}}), 3, 0xFFFF, 8, 0, "", ""},
-      {"negative values", with({{4, "-5"}, {35, "-3"}, {36, "-1"}}), 0, 0, 13, 1, "", ""},
-      {"a line of 10,000 bytes", with({{0, long_line}, {1, long_line}}), 3, 0, 8, 0, long_line.substr(0, 30), long_line.substr(0, 30)},
-      {"cut inside a double-byte character", with({{0, std::string(29, 'A') + "あ"}}), 3, 0, 8, 0, std::string(29, 'A'), ""},
-      {"end-of-file mark", "VZ\r\n\x1aMIFES\r\n", 0, 0, 0, 0, "VZ", ""},
-      {"lines beyond 37 ignored", with({}) + "EXTRA\r\nMORE\r\n", 3, 0, 8, 0, "", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MenuWorld w;
-    w.write_file("MENU/ZOLT_SYS.CFG", c.file);
-    w.set_command_line("C C:\\MENU");
-    w.state->settings.fastBootParameters = "STALE";
-    ASSERT_EQ(load_tables(*w.state, TABLES_SETTINGS), LOAD_DONE);
-    const Settings& s = w.state->settings;
-    EXPECT_EQ(s.saverMinutes, c.saverMinutes);
-    EXPECT_EQ(s.definedDevices, c.definedDevices);
-    EXPECT_EQ(s.selectionColour, c.selectionColour);
-    EXPECT_EQ(s.monochrome, c.monochrome);
-    EXPECT_EQ(s.workEditor, c.workEditor);
-    EXPECT_EQ(s.configEditor, c.configEditor);
-    EXPECT_NE(s.fastBootParameters, "STALE");     // every value comes from the file
-  }
-
-  // Binary data: every value within its width and range.
-  std::string binary;
-  for (int i = 0; i < 4000; ++i) binary.push_back(static_cast<char>((i * 37 + i / 7) & 0xFF));
-  MenuWorld w;
-  w.write_file("MENU/ZOLT_SYS.CFG", binary);
-  w.set_command_line("C C:\\MENU");
-  ASSERT_EQ(load_tables(*w.state, TABLES_SETTINGS), LOAD_DONE);
-  const Settings& s = w.state->settings;
-  EXPECT_LE(s.workEditor.size(), 30u);
-  EXPECT_LE(s.otherSystemExtension.size(), 3u);
-  EXPECT_LE(s.timedLaunch.size(), 7u);
-  for (const std::string& name : s.deviceNames) EXPECT_LE(name.size(), 26u);
-  EXPECT_GE(s.saverMinutes, 0);
-  EXPECT_TRUE(s.selectionColour >= 0 && s.selectionColour <= 15);
-  EXPECT_TRUE(s.monochrome == 0 || s.monochrome == 1);
-  EXPECT_TRUE(s.definedDevices >= 0 && s.definedDevices <= 0xFFFF);
-}
-
-TEST_F(DataFilesTest, ShortAndLongTableFilesLoadAsFarAsTheyGo) {
-  write_settings(default_lines());
-  std::string table = record_bytes(2, "ONE", "", "C:\\1", "1", 'A', 0) + record_bytes(2, "TWO", "", "C:\\2", "2", 'B', 0);
-  table += record_bytes(2, "PART", "", "C:\\3", "3", 'C', 0).substr(0, 50);   // a partial third record
-  write_table(table);
-  ASSERT_EQ(load_tables(state(), TABLES_BOTH), LOAD_DONE);
-  EXPECT_EQ(state().table[2].launch_kind, 2);
-  EXPECT_EQ(state().table[3].launch_kind, 0);
-  EXPECT_EQ(state().table[100].launch_kind, 0);
-  EXPECT_EQ(state().shortcut_map.substr(0, 3), "110");
-
-  MenuWorld w;
-  w.write_file("MENU/ZOLT_SYS.CFG", join_crlf(default_lines()));
-  std::string longer = blank_table();
-  longer.replace(99 * 96, 96, record_bytes(3, "LAST", "", "", "", ' ', 0));
-  w.write_file("MENU/ZOLT_APL.CFG", longer + std::string(5000, '\x01'));
-  w.set_command_line("C C:\\MENU");
-  ASSERT_EQ(load_tables(*w.state, TABLES_BOTH), LOAD_DONE);
-  EXPECT_EQ(w.state->table[100].launch_kind, 3);
-}
 
 TEST_F(DataFilesTest, MissingFilesAndDrivesThatAreNotReadyReportOne) {
   // No settings file: the table is read all the same, and the missing file

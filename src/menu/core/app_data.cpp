@@ -1,5 +1,5 @@
 // The blank record and the fixed-width text fields of a record.
-#include "menu/core/menu_state.h"
+#include "menu/core/app_data.h"
 
 #include <cstring>
 
