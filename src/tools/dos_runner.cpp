@@ -174,57 +174,16 @@ bool is_dos_executable(const std::string& host_path) {
   return !elf && !script;
 }
 
-std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program,
-                                       const DosRunnerSettings& settings,
-                                       const std::string& work_folder, bool capture_output,
-                                       bool input_from_file, std::string& error) {
-  DosRunPlan plan;
-  plan.work_folder = work_folder;
-  plan.capture_output = capture_output;
-  plan.input_from_file = input_from_file;
+namespace {
 
-  // The drives. Z is DOSBox's own; the host's root folder is never given.
-  std::vector<DriveEntry> entries = dos.drives().entries();
-  std::sort(entries.begin(), entries.end(),
-            [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+// The drives given to the emulator, and why each other drive is not.
+struct DriveReach {
   std::vector<int> mounted;
   std::vector<std::pair<int, std::string>> unreachable;   // drive, why
   bool used[26] = {};
-  for (const DriveEntry& e : entries) {
-    used[e.number] = true;
-    const char letter = static_cast<char>('A' + e.number);
-    if (e.kind == DriveKind::other) {
-      unreachable.push_back({e.number, "a drive of kind other is not given to the DOS emulator"});
-      continue;
-    }
-    if (letter == 'Z') {
-      unreachable.push_back({e.number, "drive Z is the DOS emulator's own"});
-      continue;
-    }
-    const bool floppy = e.kind == DriveKind::fd || e.kind == DriveKind::fd640;
-    if (floppy && (dos.drives().sense(e.number) & SENSE_NOT_READY) != 0) {
-      unreachable.push_back({e.number, "no medium"});
-      continue;
-    }
-    struct stat st {};
-    if (::stat(e.host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      unreachable.push_back({e.number, "its folder does not exist"});
-      continue;
-    }
-    const std::string real = real_path(e.host_folder);
-    if (real.empty() || real == "/") {
-      unreachable.push_back({e.number, "the host's root folder is never given to the DOS emulator"});
-      continue;
-    }
-    if (!mountable_text(e.host_folder)) {
-      error = std::string("Drive ") + letter + " cannot be given to the DOS emulator: its folder name " +
-              "holds a quote or a control character";
-      return std::nullopt;
-    }
-    plan.mounts.push_back({letter, e.host_folder, floppy});
-    mounted.push_back(e.number);
-  }
-  auto reachable = [&](int drive, const std::string& what) {
+
+  // True when drive is mounted; otherwise error names what lies there.
+  bool reachable(int drive, const std::string& what, std::string& error) const {
     if (std::find(mounted.begin(), mounted.end(), drive) != mounted.end()) return true;
     std::string why = "it is not mapped";
     for (const auto& [d, reason] : unreachable) {
@@ -233,50 +192,98 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
     error = what + " lies on drive " + std::string(1, static_cast<char>('A' + drive)) +
             ", which the DOS emulator cannot reach (" + why + ")";
     return false;
-  };
+  }
+};
+
+// The drives. Z is DOSBox's own; the host's root folder is never given.
+bool plan_mounts(const Dos& dos, DosRunPlan& plan, DriveReach& reach, std::string& error) {
+  std::vector<DriveEntry> entries = dos.drives().entries();
+  std::sort(entries.begin(), entries.end(),
+            [](const DriveEntry& a, const DriveEntry& b) { return a.number < b.number; });
+  for (const DriveEntry& e : entries) {
+    reach.used[e.number] = true;
+    const char letter = static_cast<char>('A' + e.number);
+    if (e.kind == DriveKind::other) {
+      reach.unreachable.push_back({e.number, "a drive of kind other is not given to the DOS emulator"});
+      continue;
+    }
+    if (letter == 'Z') {
+      reach.unreachable.push_back({e.number, "drive Z is the DOS emulator's own"});
+      continue;
+    }
+    const bool floppy = e.kind == DriveKind::fd || e.kind == DriveKind::fd640;
+    if (floppy && (dos.drives().sense(e.number) & SENSE_NOT_READY) != 0) {
+      reach.unreachable.push_back({e.number, "no medium"});
+      continue;
+    }
+    struct stat st {};
+    if (::stat(e.host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      reach.unreachable.push_back({e.number, "its folder does not exist"});
+      continue;
+    }
+    const std::string real = real_path(e.host_folder);
+    if (real.empty() || real == "/") {
+      reach.unreachable.push_back({e.number, "the host's root folder is never given to the DOS emulator"});
+      continue;
+    }
+    if (!mountable_text(e.host_folder)) {
+      error = std::string("Drive ") + letter + " cannot be given to the DOS emulator: its folder name " +
+              "holds a quote or a control character";
+      return false;
+    }
+    plan.mounts.push_back({letter, e.host_folder, floppy});
+    reach.mounted.push_back(e.number);
+  }
   // The work drive: the highest free letter below Z.
   plan.work_letter = 0;
   for (int d = 24; d >= 0; --d) {
-    if (!used[d]) {
+    if (!reach.used[d]) {
       plan.work_letter = static_cast<char>('A' + d);
       break;
     }
   }
-  if (plan.work_letter == 0 || !mountable_text(work_folder)) {
+  if (plan.work_letter == 0 || !mountable_text(plan.work_folder)) {
     error = "No drive letter is free for the DOS emulator's work folder";
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
 
-  // The program: on a mounted drive, inside its folder.
+// The program: on a mounted drive, inside its folder.
+bool plan_program(const Dos& dos, const DosProgram& program, const DriveReach& reach, DosRunPlan& plan,
+                  std::string& error) {
   const std::optional<std::string> program_dos = dos.dos_path_of_host(program.host_path);
   if (!program_dos || program_dos->size() < 2) {
     error = program.word + " is not on a mapped drive, so the DOS emulator cannot reach it";
-    return std::nullopt;
+    return false;
   }
   const int program_drive = sjis::upper_ascii(program_dos->substr(0, 1))[0] - 'A';
-  if (!reachable(program_drive, program.word)) return std::nullopt;
+  if (!reach.reachable(program_drive, program.word, error)) return false;
   const DriveEntry* program_entry = dos.drives().find(program_drive);
   const std::string program_root = real_path(program_entry->host_folder);
   const std::string program_real = real_path(program.host_path);
   if (program_real.empty() || !within(program_root, program_real)) {
     error = program.word + ": the path leaves its drive";
-    return std::nullopt;
+    return false;
   }
   // Named by the path as found (a link inside the drive keeps its own name).
-  const std::string program_host = program.host_path;
-  std::optional<std::string> program_below =
-      dosbox_path_below(program_entry->host_folder, program_host);
+  std::optional<std::string> program_below = dosbox_path_below(program_entry->host_folder, program.host_path);
   if (!program_below) {
     error = program.word + " cannot be reached in the DOS emulator: it takes only ASCII names of "
             "folders and files";
-    return std::nullopt;
+    return false;
   }
   plan.program_dos = std::string(1, static_cast<char>('A' + program_drive)) + ":" + *program_below;
+  return true;
+}
 
-  // The current drive and folder.
+// The current drive and folder; the folder below the drive's root in
+// folder_below.
+bool plan_folder(const Dos& dos, const DriveReach& reach, DosRunPlan& plan, std::string& folder_below,
+                 std::string& error) {
   const int drive = dos.current_drive();
   const char drive_letter = static_cast<char>('A' + drive);
-  if (!reachable(drive, "The current folder")) return std::nullopt;
+  if (!reach.reachable(drive, "The current folder", error)) return false;
   const std::string current = std::string(1, drive_letter) + ":\\" + dos.current_directory(drive);
   int resolve_error = 0;
   std::optional<ResolvedPath> here = dos.resolve(current, &resolve_error);
@@ -284,17 +291,21 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
   const std::string here_real = here ? real_path(here->host_path) : "";
   if (!here || here_real.empty() || !within(real_path(drive_entry->host_folder), here_real)) {
     error = "The current folder " + current + " leaves its drive or is gone";
-    return std::nullopt;
+    return false;
   }
-  std::optional<std::string> folder_below = dosbox_path_below(drive_entry->host_folder, here->host_path);
-  if (!folder_below) {
+  std::optional<std::string> below = dosbox_path_below(drive_entry->host_folder, here->host_path);
+  if (!below) {
     error = "The current folder " + current + " cannot be reached in the DOS emulator: it takes "
             "only ASCII names of folders";
-    return std::nullopt;
+    return false;
   }
-  plan.folder_dos = std::string(1, drive_letter) + ":" + *folder_below;
+  folder_below = *below;
+  plan.folder_dos = std::string(1, drive_letter) + ":" + folder_below;
+  return true;
+}
 
-  // The arguments: as given, but never a path out of its drive.
+// The arguments: as given, but never a path out of its drive.
+std::optional<std::string> command_tail(const Dos& dos, const DosProgram& program, std::string& error) {
   std::string tail;
   for (std::size_t i = 0; i < program.raw_args.size(); ++i) {
     const std::string& plain = i < program.args.size() ? program.args[i] : program.raw_args[i];
@@ -308,24 +319,33 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
     error = "The command line of " + program.word + " is longer than DOS takes (126 bytes)";
     return std::nullopt;
   }
+  return tail;
+}
 
-  // The helper's files.
+// The helper's parameter file: the drive and folder, the program, its
+// command tail, and where the result and the environment are.
+std::string helper_parameters(const Dos& dos, const DosRunPlan& plan, const std::string& folder_below,
+                              const std::string& tail) {
   const std::string work = std::string(1, plan.work_letter) + ":\\";
-  plan.parameters.push_back(drive_letter);
-  plan.parameters += *folder_below;
-  plan.parameters.push_back('\0');
-  plan.parameters += plan.program_dos;
-  plan.parameters.push_back('\0');
-  plan.parameters.push_back(static_cast<char>(tail.size()));
-  plan.parameters += tail;
-  plan.parameters.push_back('\r');
-  plan.parameters += work + "RESULT.TXT";
-  plan.parameters.push_back('\0');
-  plan.parameters += work + "ENVIRON.DAT";
-  plan.parameters.push_back('\0');
+  std::string p;
+  p.push_back(static_cast<char>('A' + dos.current_drive()));
+  p += folder_below;
+  p.push_back('\0');
+  p += plan.program_dos;
+  p.push_back('\0');
+  p.push_back(static_cast<char>(tail.size()));
+  p += tail;
+  p.push_back('\r');
+  p += work + "RESULT.TXT";
+  p.push_back('\0');
+  p += work + "ENVIRON.DAT";
+  p.push_back('\0');
+  return p;
+}
 
-  // The environment, as SET shows it: the DOS PATH first, the emulator's
-  // own COMSPEC (the host's means nothing there), then every variable.
+// The environment, as SET shows it: the DOS PATH first, the emulator's
+// own COMSPEC (the host's means nothing there), then every variable.
+void plan_environment(const Dos& dos, DosRunPlan& plan) {
   std::vector<std::string> entries_text;
   if (auto path = dos.get_env("PATH")) entries_text.push_back("PATH=" + *path);
   entries_text.push_back(std::string("COMSPEC=") + EMULATOR_COMSPEC);
@@ -349,28 +369,56 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
     plan.environment.push_back('\0');
   }
   plan.environment.push_back('\0');
+}
 
-  // The configuration: quiet and without sound where nobody sees or hears
-  // it; the start-up mounts the drives, runs the helper and leaves.
-  std::string& c = plan.config;
+// The configuration: quiet and without sound where nobody sees or hears
+// it; the start-up mounts the drives, runs the helper and leaves.
+std::string dosbox_config(const DosRunPlan& plan, const DosRunnerSettings& settings) {
+  const std::string work = std::string(1, plan.work_letter) + ":\\";
+  std::string c;
   c += "[sdl]\nfullscreen=false\n";
   if (!settings.display) {
     c += "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[speaker]\npcspeaker=false\n";
   }
   c += "[autoexec]\n@ECHO OFF\n";
-  c += std::string("MOUNT ") + plan.work_letter + " \"" + batch_escaped(work_folder) + "\"\n";
+  c += std::string("MOUNT ") + plan.work_letter + " \"" + batch_escaped(plan.work_folder) + "\"\n";
   for (const DosRunPlan::Mount& m : plan.mounts) {
     c += std::string("MOUNT ") + m.letter + " \"" + batch_escaped(m.host_folder) + "\"" +
          (m.floppy ? " -t floppy" : "") + "\n";
   }
   std::string start;
-  if (input_from_file) {
+  if (plan.input_from_file) {
     start += "<" + work + "INPUT.TXT ";
   } else if (!settings.display) {
     start += "<NUL ";   // nothing to type without a display: never wait for it
   }
-  if (capture_output) start += ">" + work + "OUTPUT.TXT ";
+  if (plan.capture_output) start += ">" + work + "OUTPUT.TXT ";
   c += start + work + "ZOLTRUN.COM " + work + "ZOLTRUN.PRM\nEXIT\n";
+  return c;
+}
+
+}  // namespace
+
+std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program,
+                                       const DosRunnerSettings& settings,
+                                       const std::string& work_folder, bool capture_output,
+                                       bool input_from_file, std::string& error) {
+  DosRunPlan plan;
+  plan.work_folder = work_folder;
+  plan.capture_output = capture_output;
+  plan.input_from_file = input_from_file;
+
+  DriveReach reach;
+  std::string folder_below;
+  if (!plan_mounts(dos, plan, reach, error) || !plan_program(dos, program, reach, plan, error) ||
+      !plan_folder(dos, reach, plan, folder_below, error)) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> tail = command_tail(dos, program, error);
+  if (!tail) return std::nullopt;
+  plan.parameters = helper_parameters(dos, plan, folder_below, *tail);
+  plan_environment(dos, plan);
+  plan.config = dosbox_config(plan, settings);
 
   // The runner's own command line and environment.
   const std::string conf = work_folder + "/dosbox.conf";
