@@ -9,6 +9,7 @@
 #include "menu/core/write_failure.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
+#include "menu/ui/window.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -44,9 +45,7 @@ void show_bottom_message(MenuState& state, const std::string& message, bool beep
   const int colour = screen.text_colour();
 
   if (beep) error_beep(state);
-  screen.set_text_colour(7);
-  screen.locate(TEXT_ROWS, 1);
-  screen.print(sjis::pad(sjis::cut(message, TEXT_COLS), TEXT_COLS));
+  put_text(screen, TEXT_ROWS, 1, 7, sjis::pad(sjis::cut(message, TEXT_COLS), TEXT_COLS));
   wait_key(state);
 
   for (int c = 1; c <= TEXT_COLS; ++c) {

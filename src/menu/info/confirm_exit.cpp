@@ -10,15 +10,9 @@ namespace zolt {
 int confirm_exit(MenuState& state) {
   Screen& screen = state.host.screen;
   draw_window(state, 20, 9, 60, 14, WINDOW_FILL);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(9, 20);
-  screen.print("☆ＺＯＬＴの終了確認");
-  screen.set_text_colour(7);
-  screen.locate(12, 22);
-  screen.print("ＺＯＬＴを終了してもいいですか？");
-  screen.set_text_colour(state.colours.colour_emphasis);
-  screen.locate(14, 22);
-  screen.print("[終了：リターン　／　中止：ＥＳＣ]");
+  put_text(screen, 9, 20, state.colours.colour_title, "☆ＺＯＬＴの終了確認");
+  put_text(screen, 12, 22, 7, "ＺＯＬＴを終了してもいいですか？");
+  put_text(screen, 14, 22, state.colours.colour_emphasis, "[終了：リターン　／　中止：ＥＳＣ]");
   screen.set_text_colour(7);
 
   int result = 0;

@@ -65,9 +65,7 @@ const std::array<Page, 4>& pages() {
 
 void print_page(MenuState& state, const Page& page) {
   Screen& screen = state.host.screen;
-  screen.set_text_colour(state.colours.colour_emphasis);
-  screen.locate(9, 17);
-  screen.print(page.heading);
+  put_text(screen, 9, 17, state.colours.colour_emphasis, page.heading);
   screen.set_text_colour(7);
   for (const Line& line : page.lines) {
     screen.locate(line.row, 17);
@@ -80,12 +78,8 @@ void print_page(MenuState& state, const Page& page) {
 void show_help(MenuState& state) {
   Screen& screen = state.host.screen;
   draw_window(state, 15, 6, 65, 22, WINDOW_FILL);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(6, 15);
-  screen.print("☆ＺＯＬＴヘルプ画面");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(22, 38);
-  screen.print("[←→]:画面切替 / [ESC]:終了");
+  put_text(screen, 6, 15, state.colours.colour_title, "☆ＺＯＬＴヘルプ画面");
+  put_text(screen, 22, 38, state.colours.colour_guide, "[←→]:画面切替 / [ESC]:終了");
 
   int page = 1;
   for (;;) {

@@ -37,9 +37,7 @@ void show_shortcut_list(MenuState& state) {
   Screen& screen = state.host.screen;
   draw_window(state, 4, 6, 77, 20, WINDOW_FILL);
   const std::array<std::string, 26> entries = shortcut_entries(state);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(6, 4);
-  screen.print("☆ショートカットキーの確認");
+  put_text(screen, 6, 4, state.colours.colour_title, "☆ショートカットキーの確認");
   screen.set_text_colour(7);
   for (int d = 0; d <= 12; ++d) {
     screen.locate(8 + d, 6);

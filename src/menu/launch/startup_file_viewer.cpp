@@ -148,9 +148,7 @@ void show_viewer_help(MenuState& state) {
       {14, 22, 7, "・終末ジャンプ　：SHIFT + HOME CLR"},
   };
   for (const Line& line : lines) {
-    screen.set_text_colour(line.colour);
-    screen.locate(line.row, line.col);
-    screen.print(line.text);
+    put_text(screen, line.row, line.col, line.colour, line.text);
   }
   screen.set_text_colour(7);
   flush_keys(state);

@@ -48,15 +48,9 @@ int delete_application(MenuState& state, int n) {
 
   draw_window(state, LEFT, TOP, RIGHT, BOTTOM, WINDOW_FILL);
   int result = 0;
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(6, 13);
-  screen.print("☆アプリケーションの削除");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(15, 23);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [RET]:はい / [SPACE]:いいえ");
-  screen.set_text_colour(7);
-  screen.locate(10, 17);
-  screen.print(field_text(record.name, sizeof record.name));
+  put_text(screen, 6, 13, state.colours.colour_title, "☆アプリケーションの削除");
+  put_text(screen, 15, 23, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [RET]:はい / [SPACE]:いいえ");
+  put_text(screen, 10, 17, 7, field_text(record.name, sizeof record.name));
   screen.locate(11, 17);
   screen.print(std::string(45, '-'));
   if (launch_class != LAUNCH_CLASS_DUMMY) {

@@ -155,12 +155,8 @@ void Registration::open() {
   Screen& screen = state_.host.screen;
   draw_window(state_, LEFT, TOP, RIGHT, BOTTOM, WINDOW_FILL);
   reset_bottom_line(state_);
-  screen.set_text_colour(state_.colours.colour_title);
-  screen.locate(6, 15);
-  screen.print("☆アプリケーションの登録");
-  screen.set_text_colour(state_.colours.colour_guide);
-  screen.locate(22, 27);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [ｼｮｰﾄｶｯﾄ]で[RET]:登録");
+  put_text(screen, 6, 15, state_.colours.colour_title, "☆アプリケーションの登録");
+  put_text(screen, 22, 27, state_.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [ｼｮｰﾄｶｯﾄ]で[RET]:登録");
 
   if (record_.launch_class() != LAUNCH_CLASS_EMPTY) {
     value_[NAME] = trim(field_text(record_.name, sizeof record_.name));
@@ -184,16 +180,12 @@ std::string Registration::shown_value(int f) const {
 
 void Registration::draw_field(int f, int colour, const char* marker) {
   Screen& screen = state_.host.screen;
-  screen.set_text_colour(colour);
-  screen.locate(row_of_field(f), 17);
-  screen.print(std::string(FIELDS[static_cast<std::size_t>(f)].label) + marker + shown_value(f));
+  put_text(screen, row_of_field(f), 17, colour, std::string(FIELDS[static_cast<std::size_t>(f)].label) + marker + shown_value(f));
 }
 
 void Registration::draw_form() {
   Screen& screen = state_.host.screen;
-  screen.set_text_colour(7);
-  screen.locate(20, 17);
-  screen.print("ﾌｧｲﾙ編集|しない");
+  put_text(screen, 20, 17, 7, "ﾌｧｲﾙ編集|しない");
   for (int f = NAME; f <= SHORTCUT; ++f) {
     if (f != current_) draw_field(f, 7, "|");
   }
@@ -306,9 +298,7 @@ std::string Registration::ask_about_files(int launch_class, int& choice) {
   const std::string answers = "しないする　";
   for (;;) {
     draw_field(SHORTCUT, 7, "|");
-    screen.set_text_colour(3);
-    screen.locate(20, 17);
-    screen.print("ﾌｧｲﾙ編集>" + answers.substr(static_cast<std::size_t>(6 * choice - 6), 6));
+    put_text(screen, 20, 17, 3, "ﾌｧｲﾙ編集>" + answers.substr(static_cast<std::size_t>(6 * choice - 6), 6));
     const std::string k = wait_key(state_);
     if (is_blank_key(k)) choice = 3 - choice;
     // A start-up file that the launch needs and that is missing must be

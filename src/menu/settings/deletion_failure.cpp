@@ -12,6 +12,7 @@
 #include "menu/core/probing.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
+#include "menu/ui/window.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -38,9 +39,7 @@ void show_undeletable(MenuState& state, const std::string& path) {
   const std::string tail = " Hit Any Key.";
   const std::string message = sjis::pad(head + fitted(path, TEXT_COLS - head.size() - tail.size()) + tail, TEXT_COLS);
   error_beep(state);
-  screen.set_text_colour(7);
-  screen.locate(TEXT_ROWS, 1);
-  screen.print(message);
+  put_text(screen, TEXT_ROWS, 1, 7, message);
   flush_keys(state);
   wait_key(state);
 

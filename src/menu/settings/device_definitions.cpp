@@ -46,12 +46,8 @@ void draw_frame(MenuState& state) {
   Screen& screen = state.host.screen;
   draw_window(state, LEFT, TOP, RIGHT, BOTTOM, WINDOW_FILL);
   reset_bottom_line(state);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(3, 15);
-  screen.print("☆キャラクタデバイスの編集");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(22, 20);
-  screen.print("[Shift + D]:削除 / [ESC]:登録終了 / [RET]:編集");
+  put_text(screen, 3, 15, state.colours.colour_title, "☆キャラクタデバイスの編集");
+  put_text(screen, 22, 20, state.colours.colour_guide, "[Shift + D]:削除 / [ESC]:登録終了 / [RET]:編集");
 }
 
 void draw_slots(MenuState& state, const std::array<std::string, 16>& names, int cursor) {
@@ -62,9 +58,7 @@ void draw_slots(MenuState& state, const std::array<std::string, 16>& names, int 
     screen.locate(slot + 4, 18);
     screen.print(device_label(slot) + (slot == cursor ? " " : "|") + name_of(slot));
   }
-  screen.set_text_colour(3);
-  screen.locate(cursor + 4, 18);
-  screen.print(device_label(cursor) + ">" + name_of(cursor));
+  put_text(screen, cursor + 4, 18, 3, device_label(cursor) + ">" + name_of(cursor));
 }
 
 // RETURN on a slot: the name is edited; a name that is not blank is taken

@@ -25,15 +25,9 @@ int select_devices(MenuState& state, int n) {
   const unsigned defined = static_cast<unsigned>(settings.definedDevices);
 
   draw_window(state, LEFT, TOP, RIGHT, BOTTOM, WINDOW_FILL);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(3, 15);
-  screen.print("☆キャラクタデバイスの設定");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(24, 21);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [RET]:登録 / [SPACE]:セット");
-  screen.set_text_colour(7);
-  screen.locate(5, 20);
-  screen.print(field_text(record.name, sizeof record.name));
+  put_text(screen, 3, 15, state.colours.colour_title, "☆キャラクタデバイスの設定");
+  put_text(screen, 24, 21, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [RET]:登録 / [SPACE]:セット");
+  put_text(screen, 5, 20, 7, field_text(record.name, sizeof record.name));
 
   std::string marks(DEVICE_SLOTS, '0');
   for (int slot = 1; slot <= DEVICE_SLOTS; ++slot) {
@@ -43,16 +37,12 @@ int select_devices(MenuState& state, int n) {
   int result = 0;
   for (;;) {
     for (int slot = 1; slot <= DEVICE_SLOTS; ++slot) {
-      screen.set_text_colour(4);
-      screen.locate(slot + 6, 18);
-      screen.print(marks[static_cast<std::size_t>(slot - 1)] == '1' ? "* " : "  ");
+      put_text(screen, slot + 6, 18, 4, marks[static_cast<std::size_t>(slot - 1)] == '1' ? "* " : "  ");
       if (slot == cursor) continue;
       screen.set_text_colour(7);
       screen.print(device_label(slot) + "|" + settings.deviceNames[static_cast<std::size_t>(slot - 1)]);
     }
-    screen.set_text_colour(3);
-    screen.locate(cursor + 6, 20);
-    screen.print(device_label(cursor) + ">" + settings.deviceNames[static_cast<std::size_t>(cursor - 1)]);
+    put_text(screen, cursor + 6, 20, 3, device_label(cursor) + ">" + settings.deviceNames[static_cast<std::size_t>(cursor - 1)]);
 
     const std::string k = wait_key(state);
     char& mark = marks[static_cast<std::size_t>(cursor - 1)];

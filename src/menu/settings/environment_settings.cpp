@@ -47,12 +47,8 @@ int environment_settings(MenuState& state) {
 
   draw_window(state, 15, 6, 65, 22, WINDOW_FILL);
   reset_bottom_line(state);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(6, 15);
-  screen.print("☆ＺＯＬＴ環境設定");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(22, 22);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [別ｼｽﾃﾑ拡張子]で[RET]:登録");
+  put_text(screen, 6, 15, state.colours.colour_title, "☆ＺＯＬＴ環境設定");
+  put_text(screen, 22, 22, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [別ｼｽﾃﾑ拡張子]で[RET]:登録");
 
   // work[i - 1] is item i.
   std::array<std::string, ITEMS> work = {
@@ -74,9 +70,7 @@ int environment_settings(MenuState& state) {
       screen.locate(item_row(i), 18);
       screen.print(LABELS[static_cast<std::size_t>(i - 1)] + "|" + sjis::pad(text, TEXT_WIDTH));
     }
-    screen.set_text_colour(3);
-    screen.locate(item_row(current), 18);
-    screen.print(LABELS[static_cast<std::size_t>(current - 1)] + ">");
+    put_text(screen, item_row(current), 18, 3, LABELS[static_cast<std::size_t>(current - 1)] + ">");
 
     std::string& text = work[static_cast<std::size_t>(current - 1)];
     std::string key;

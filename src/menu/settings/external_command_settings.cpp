@@ -41,12 +41,8 @@ int external_command_settings(MenuState& state) {
 
   draw_window(state, 15, 3, 65, 23, WINDOW_FILL);
   reset_bottom_line(state);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(3, 15);
-  screen.print("☆外部コマンド設定");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(23, 26);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [外部・０]で[RET]:登録");
+  put_text(screen, 3, 15, state.colours.colour_title, "☆外部コマンド設定");
+  put_text(screen, 23, 26, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [外部・０]で[RET]:登録");
   screen.set_text_colour(7);
   for (std::size_t i = 0; i < MACRO_REMINDER.size(); ++i) {
     screen.locate(16 + static_cast<int>(i), 17);
@@ -68,9 +64,7 @@ int external_command_settings(MenuState& state) {
       screen.locate(slot_row(n), 19);
       screen.print(slot_label(n) + "|" + sjis::pad(line, LINE_WIDTH));
     }
-    screen.set_text_colour(3);
-    screen.locate(slot_row(current), 19);
-    screen.print(slot_label(current) + ">");
+    put_text(screen, slot_row(current), 19, 3, slot_label(current) + ">");
 
     std::string& line = work[static_cast<std::size_t>(current - 1)];
     std::string key;

@@ -28,9 +28,7 @@ std::string mode_name(int monochrome) { return MODE_NAMES.substr(monochrome == 0
 std::string colour_text(int colour) { return std::to_string(colour); }
 
 void show_item(Screen& screen, int row, const std::string& label, bool current, const std::string& value) {
-  screen.set_text_colour(current ? 3 : 7);
-  screen.locate(row, 19);
-  screen.print(label + MARKERS.substr(current ? 1 : 0, 1) + value);
+  put_text(screen, row, 19, current ? 3 : 7, label + MARKERS.substr(current ? 1 : 0, 1) + value);
 }
 
 }  // namespace
@@ -39,12 +37,8 @@ int screen_mode_settings(MenuState& state) {
   Screen& screen = state.host.screen;
 
   draw_window(state, 15, 7, 65, 13, WINDOW_FILL);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(7, 15);
-  screen.print("☆画面モード設定");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(13, 24);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [選択ｳｨﾝﾄﾞｳ]で[RET]:登録");
+  put_text(screen, 7, 15, state.colours.colour_title, "☆画面モード設定");
+  put_text(screen, 13, 24, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [選択ｳｨﾝﾄﾞｳ]で[RET]:登録");
 
   int monochrome = state.settings.monochrome;
   int colour = state.settings.selectionColour;

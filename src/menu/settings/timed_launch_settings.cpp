@@ -46,12 +46,8 @@ int timed_launch_settings(MenuState& state) {
   Screen& screen = state.host.screen;
 
   draw_window(state, 15, 8, 65, 18, WINDOW_FILL);
-  screen.set_text_colour(state.colours.colour_title);
-  screen.locate(8, 15);
-  screen.print("☆時間指定起動の設定");
-  screen.set_text_colour(state.colours.colour_guide);
-  screen.locate(18, 26);
-  screen.print("[ESC]:ｷｬﾝｾﾙ終了 / [管理番号]で[RET]:登録");
+  put_text(screen, 8, 15, state.colours.colour_title, "☆時間指定起動の設定");
+  put_text(screen, 18, 26, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [管理番号]で[RET]:登録");
 
   // Exactly seven characters: a value shorter than that (only a damaged
   // settings file gives one) is completed from the default, a longer one
@@ -84,9 +80,7 @@ int timed_launch_settings(MenuState& state) {
     screen.locate(11, 30);
     screen.print("     ");
 
-    screen.set_text_colour(3);
-    screen.locate(ROWS[static_cast<std::size_t>(current - 1)], 18);
-    screen.print(LABELS[static_cast<std::size_t>(current - 1)] + ">" + value_of(work, current));
+    put_text(screen, ROWS[static_cast<std::size_t>(current - 1)], 18, 3, LABELS[static_cast<std::size_t>(current - 1)] + ">" + value_of(work, current));
     if (current == 1) {
       screen.locate(11, CARET_COLUMN[static_cast<std::size_t>(position - 1)]);
       screen.print("^");

@@ -45,4 +45,10 @@ void reset_bottom_line(MenuState& state) {
   s.locate(1, 1);
 }
 
+void put_text(Screen& screen, int row, int column, int colour, const std::string& text) {
+  screen.set_text_colour(colour);
+  screen.locate(row, column);
+  screen.print(text);
+}
+
 }  // namespace zolt

@@ -1,8 +1,11 @@
 // Framed dialog windows and text blanking.
 #pragma once
 
+#include <string>
+
 namespace zolt {
 
+class Screen;
 struct MenuState;
 
 // A white-framed, filled box with a drop shadow around the content rectangle
@@ -13,5 +16,7 @@ void draw_window(MenuState& state, int left, int top, int right, int bottom, int
 void clear_area(MenuState& state, int left, int top, int right, int bottom);
 // Blanks row 25 and draws the separator line above it.
 void reset_bottom_line(MenuState& state);
+// Prints text at row, column in the text colour, which stays set.
+void put_text(Screen& screen, int row, int column, int colour, const std::string& text);
 
 }  // namespace zolt
