@@ -8,7 +8,10 @@
  * program's terminal queries and encodes the keys, as a terminal would.
  *
  *   -f TEXT     the first complete frame is the first moment at which every
- *               TEXT (UTF-8) stands on the screen; frame_ms is the time from
+ *               TEXT (UTF-8) stands on the screen, where a cell that holds a
+ *               drawing character (box drawing, block elements, Braille: the
+ *               marks by which a terminal shows lines and coloured blanks)
+ *               counts as a blank; frame_ms is the time from
  *               just before fork to the read that completed it, settle_ms
  *               the time of the last byte of that burst of output (the first
  *               pause of 100 ms ends it). Without -f nothing is timed.
@@ -155,12 +158,39 @@ static void screen_row(int r, char *out, size_t size) {
   while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
 }
 
+/* Whether the UTF-8 character at s (of n bytes) is a drawing character:
+ * U+2500-259F (box drawing, block elements) or U+2800-28FF (Braille). */
+static int is_drawing(const unsigned char *s, size_t n) {
+  if (n != 3 || (s[0] & 0xF0) != 0xE0) return 0;
+  const unsigned cp = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+  return (cp >= 0x2500 && cp <= 0x259F) || (cp >= 0x2800 && cp <= 0x28FF);
+}
+
+/* Row text with each drawing character replaced by one blank (one cell). */
+static size_t blank_drawing(char *text) {
+  unsigned char *in = (unsigned char *)text, *out = in;
+  while (*in) {
+    size_t n = *in < 0x80 ? 1 : *in < 0xE0 ? 2 : *in < 0xF0 ? 3 : 4;
+    for (size_t i = 1; i < n; ++i)
+      if (!in[i]) n = i;
+    if (is_drawing(in, n)) {
+      *out++ = ' ';
+    } else {
+      memmove(out, in, n);
+      out += n;
+    }
+    in += n;
+  }
+  *out = 0;
+  return (size_t)(out - (unsigned char *)text);
+}
+
 static int screen_shows_all(char **texts, int count) {
   static char screen[64 * 1024];
   size_t used = 0;
   for (int r = 0; r < rows && used + 4096 < sizeof screen; ++r) {
     screen_row(r, screen + used, 4096);
-    used += strlen(screen + used);
+    used += blank_drawing(screen + used);
     screen[used++] = '\n';
     screen[used] = 0;
   }
