@@ -17,11 +17,15 @@ enum class Width : std::uint8_t {
   ambiguous,  // one or two columns, depending on the terminal
 };
 
+// A character's UTF-8 text and width; all zero (length 0) for none.
 struct Glyph {
-  char text[4] = {' ', 0, 0, 0};
-  std::uint8_t length = 1;
+  char text[4] = {};
+  std::uint8_t length = 0;
   Width width = Width::narrow;
 };
+
+// The geta mark, shown for what is not a character of the code page.
+constexpr Glyph GETA{{'\xE3', '\x80', '\x93', 0}, 3, Width::wide};
 
 bool reliably_wide(std::uint32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
@@ -42,35 +46,35 @@ std::uint32_t single_code_point(std::string_view s) {
   return cp;
 }
 
+// The single-byte characters: ASCII, half-width katakana, blanks for the rest.
+constexpr std::array<Glyph, 256> single_glyphs() {
+  std::array<Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = Glyph{{' ', 0, 0, 0}, 1, Width::narrow};
+  for (int b = 0x20; b < 0x7F; ++b) table[b].text[0] = static_cast<char>(b);
+  for (int b = 0xA1; b <= 0xDF; ++b) {   // half-width katakana U+FF61-FF9F
+    const std::uint32_t cp = 0xFF61 + (b - 0xA1);
+    Glyph& g = table[b];
+    g.text[0] = static_cast<char>(0xE0 | (cp >> 12));
+    g.text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.length = 3;
+  }
+  return table;
+}
+constexpr std::array<Glyph, 256> SINGLE_GLYPHS = single_glyphs();
+
 // Every Shift-JIS character's UTF-8 text and width. The pairs of one lead
 // byte are converted together the first time one of them is shown, so a
-// start-up converts only the few rows its screen uses.
+// start-up converts only the few rows its screen uses. All zero until then,
+// so that the table takes memory only for the rows converted.
 class GlyphTable {
  public:
-  GlyphTable() {
-    for (int b = 0x20; b < 0x7F; ++b) single_[b].text[0] = static_cast<char>(b);
-    for (int b = 0xA1; b <= 0xDF; ++b) {   // half-width katakana U+FF61-FF9F
-      const std::uint32_t cp = 0xFF61 + (b - 0xA1);
-      Glyph& g = single_[b];
-      g.text[0] = static_cast<char>(0xE0 | (cp >> 12));
-      g.text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      g.length = 3;
-    }
-  }
-  const Glyph& single(std::uint8_t b) const { return single_[b]; }
+  const Glyph& single(std::uint8_t b) const { return SINGLE_GLYPHS[b]; }
   const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
-    static const Glyph geta = [] {
-      Glyph g;
-      std::memcpy(g.text, "\xE3\x80\x93", 3);
-      g.length = 3;
-      g.width = Width::wide;
-      return g;
-    }();
-    if (lead < 0x80) return geta;
+    if (lead < 0x80) return GETA;
     if (!converted_[lead - 0x80]) convert_row(lead);
     const Glyph& g = pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000];
-    return g.length == 1 ? geta : g;
+    return g.length == 0 ? GETA : g;
   }
 
  private:
@@ -95,13 +99,9 @@ class GlyphTable {
       const std::string_view text(utf8.data() + start, end - start);
       start = end + 1;
       const std::uint32_t cp = single_code_point(text);
-      Glyph g;
-      if (cp == 0 || cp == 0xFFFD || (cp >= 0x80 && cp < 0xA0)) {
-        // Not a character of the code page: shown as the geta mark.
-        std::memcpy(g.text, "\xE3\x80\x93", 3);
-        g.length = 3;
-        g.width = Width::wide;
-      } else {
+      Glyph g = GETA;   // not a character of the code page
+      if (cp >= 0xA0 && cp != 0xFFFD) {
+        g = Glyph{};
         std::memcpy(g.text, text.data(), text.size());
         g.length = static_cast<std::uint8_t>(text.size());
         g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
@@ -110,7 +110,6 @@ class GlyphTable {
     }
   }
 
-  std::array<Glyph, 256> single_{};
   mutable std::array<Glyph, 0x8000> pairs_{};
   mutable std::array<bool, 0x80> converted_{};
 };
