@@ -169,7 +169,7 @@ class Writer {
   void move_to(int row, int col) {
     if (row == row_ && col == col_) return;
     out_ += "\x1b[";
-    if (row == row_ && col_ > 0) {
+    if (row == row_ && col_ != 0) {   // the row is known: the column alone
       append_number(out_, col);
       out_ += 'G';
     } else {
@@ -249,21 +249,18 @@ class Writer {
   void glyph(const Glyph& g, int columns) {
     const int col = col_;
     if (columns == 2 && g.width == Width::ambiguous) {
-      // Blank both cells, draw the character from the first and place the
-      // next cell explicitly, however wide the terminal drew it.
+      // Blank both cells, draw the character from the first; the next cell
+      // is then placed by column, however wide the terminal drew it.
       out_ += "  ";
-      out_ += "\x1b[";
-      append_number(out_, col);
-      out_ += 'G';
-      out_.append(g.text, g.length);
       if (col + 2 <= TEXT_COLS) {
-        out_ += "\x1b[";
-        append_number(out_, col + 2);
-        out_ += 'G';
-        col_ = col + 2;
+        out_ += "\b\b";   // back over the blanks (shorter than a move)
       } else {
-        col_ = 0;   // unknown
+        out_ += "\x1b[";   // after the last column: back by column
+        append_number(out_, col);
+        out_ += 'G';
       }
+      out_.append(g.text, g.length);
+      col_ = col + 2 <= TEXT_COLS ? UNKNOWN_COLUMN : 0;
       return;
     }
     out_.append(g.text, g.length);
@@ -276,7 +273,10 @@ class Writer {
   std::string& out_;
   TerminalState& state_;
   ColourDepth depth_;
-  int row_ = 0, col_ = 0;   // where the terminal's cursor is (0 = unknown)
+  // Where the terminal's cursor is (0 = unknown; UNKNOWN_COLUMN: in row_,
+  // at a column not known).
+  static constexpr int UNKNOWN_COLUMN = -1;
+  int row_ = 0, col_ = 0;
 };
 
 bool is_pair(const Frame& f, int row, int col) {
@@ -404,6 +404,46 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
 }
 
 
+// The blank cells sampled last: a cell of the same pixels (the most of a
+// frame's lines, which repeat along a row and from row to row) takes the
+// background and mark found for them.
+class RecentSamples {
+ public:
+  void sample(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette, FrameCell& c) {
+    Block block;
+    const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
+                                 static_cast<std::size_t>(CELL_W * (col - 1));
+    for (int y = 0; y < CELL_H; ++y)
+      std::memcpy(&block.lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof block.lines[y]);
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].lines == block.lines) {
+        c.back = entries_[i].back;
+        c.mark = entries_[i].mark;
+        c.mark_rgb = entries_[i].mark_rgb;
+        return;
+      }
+    }
+    sample_blank_cell(pixels, row, col, palette, c);
+    block.back = c.back;
+    block.mark = c.mark;
+    block.mark_rgb = c.mark_rgb;
+    entries_[next_] = block;
+    next_ = (next_ + 1) % SIZE;
+    if (count_ < SIZE) ++count_;
+  }
+
+ private:
+  static constexpr int SIZE = 8;
+  struct Block {
+    std::array<std::uint64_t, CELL_H> lines;
+    Rgb back;
+    std::uint32_t mark;
+    Rgb mark_rgb;
+  };
+  std::array<Block, SIZE> entries_;
+  int count_ = 0, next_ = 0;
+};
+
 }  // namespace
 
 Rgb text_rgb(int colour) {
@@ -429,6 +469,7 @@ Frame capture_frame(const Screen& screen) {
   for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
   const int page = screen.shown_page();
   const std::uint8_t* pixels = screen.pixels(page);
+  RecentSamples recent;
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     const int y = 16 * (row - 1) + 8;
     for (int col = 1; col <= TEXT_COLS; ++col) {
@@ -438,7 +479,7 @@ Frame capture_frame(const Screen& screen) {
       c.colour = static_cast<std::uint8_t>(t.colour & 7);
       c.part = t.part;
       if (t.part == CellPart::single && (t.byte == ' ' || t.byte < 0x20)) {
-        sample_blank_cell(pixels, row, col, palette, c);
+        recent.sample(pixels, row, col, palette, c);
       } else {
         c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
       }
