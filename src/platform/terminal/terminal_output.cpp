@@ -495,6 +495,7 @@ Frame capture_frame(const Screen& screen) {
 
 std::string render_frame(TerminalState& state, const Frame& next, ColourDepth depth) {
   std::string out;
+  out.reserve(state.known ? 256 : 16384);   // a step of the bar, a whole frame
   const Frame& prev = state.frame;
   const bool known = state.known;
   if (!known) {
