@@ -94,7 +94,7 @@ value() {  # key file
   sed -n "s/^$1=//p" "$2" | head -n 1
 }
 median() {  # numbers... (one a line on stdin)
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 echo "== first frame: $runs starts of each, in turns (after one start of each to warm up)"
@@ -173,7 +173,7 @@ printf '%-28s %14s %14s\n' "  dialog" "$(value idle_cpu_pct "$d")" ""
 printf '%-28s %14s %14s\n' "  screen changes, bytes" "$(value idle_screen_changes "$z"), $(value idle_bytes "$z")" \
   "$(value idle_screen_changes "$d"), $(value idle_bytes "$d")"
 printf '%-28s %14s %14s %8s %11s  %s\n' "cursor step (bytes)" "$(value step_bytes_max "$z")" \
-  "$(value step_least_of_max_ratio "$z")" "$step_ratio" "<= 1.10 least" "$step_verdict"
+  "$(value step_worst_least_bytes "$z")" "$step_ratio" "<= 1.10 least" "$step_verdict"
 printf '%-28s %14s %14s\n' "  each of 5 steps" "$(value step_bytes "$z")" "$(value step_least_bytes "$z")"
 printf '%-28s %14s %14s\n' "  dialog's steps" "$(value step_bytes "$d")" "$(value step_least_bytes "$d")"
 printf '%-28s %14s %14s %8s %11s  %s\n' "peak memory, VmHWM (kB)" "$zolt_kb" "$dialog_kb" \

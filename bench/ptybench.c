@@ -39,7 +39,8 @@
  *               to its last changed one, and per run of cells of one colour
  *               one SGR naming only what differs from the run before (the
  *               first run names all; blanks need no foreground).
- *               step_ratio_max is the largest bytes/least of the steps.
+ *               step_ratio_max is the largest bytes/least of the steps,
+ *               step_worst_least_bytes the least of that step.
  *
  *   -o FILE     a copy of everything the program writes goes to FILE.
  *
@@ -626,7 +627,7 @@ int main(int argc, char **argv) {
     printf("step_bytes_max=%lld\n", max);
     printf("step_bytes=%s\n", list);
     printf("step_least_bytes=%s\n", least_list);
-    printf("step_least_of_max_ratio=%lld\n", least_of_max);
+    printf("step_worst_least_bytes=%lld\n", least_of_max);
     printf("step_ratio_max=%.4f\n", ratio_max);
     printf("step_rows_changed_max=%d\n", rows_max);
   }
