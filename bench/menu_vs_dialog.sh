@@ -6,16 +6,22 @@
 #   first frame  time from the start to the first complete frame (ZOLT: the
 #                title and the ten rows of page 1; dialog: its ten items and
 #                buttons), median of RUNS starts of each, taken in turns;
-#                the menu program ZOLT_EXE.EXE at most that of dialog; the
-#                same through the launcher ZOLT306 (one more program start)
-#                is shown beside it
+#                ZOLT started as the user starts it, through the launcher
+#                ZOLT306, at most dialog's; the menu program ZOLT_EXE.EXE
+#                started alone is shown beside it
 #   idle CPU     utime+stime of the menu process (ZOLT_EXE.EXE, the child of
 #                ZOLT306) over IDLE seconds without a key while the clock
 #                runs; at most 0.5 % of one core
-#   cursor step  bytes written to the terminal for one Down key (the largest
-#                of 5); at most 1,000
-#   peak memory  VmHWM of the menu process at the end; at most 8 MB
+#   cursor step  bytes written to the terminal for one Down key, against the
+#                least that can repaint the rows it changed (ptybench -s
+#                computes that from the rows' cells and colour runs); the
+#                largest ratio of 5 steps at most 1.10
+#   peak memory  VmHWM of the menu process, median of its value at the end of
+#                each start through ZOLT306 and of the idle session; at most
+#                dialog's, taken the same way
 #
+# Every figure is shown with its ratio to what it is held against (dialog's
+# figure, the least repaint, or the fixed limit).
 # Builds the programs into build-h (ZOLT_BENCH_BUILD to change it), lays out
 # the demo drives in a temporary folder and removes it at the end. Installs
 # dialog and libvterm-dev with apt-get when they are missing.
@@ -88,7 +94,7 @@ value() {  # key file
   sed -n "s/^$1=//p" "$2" | head -n 1
 }
 median() {  # numbers... (one a line on stdin)
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 echo "== first frame: $runs starts of each, in turns (after one start of each to warm up)"
@@ -97,11 +103,15 @@ echo "== first frame: $runs starts of each, in turns (after one start of each to
 : >"$work/zolt_frames"
 : >"$work/dialog_frames"
 : >"$work/menu_frames"
+: >"$work/zolt_memory"
+: >"$work/dialog_memory"
 for ((i = 0; i < runs; ++i)); do
-  "${zolt_cmd[@]}" "${zolt_frame[@]}" "${zolt_prog[@]}" >"$work/one" || exit 2
+  "${zolt_cmd[@]}" "${zolt_frame[@]}" -p ZOLT_EXE.EXE "${zolt_prog[@]}" >"$work/one" || exit 2
   value frame_ms "$work/one" >>"$work/zolt_frames"
+  value vmhwm_kb "$work/one" >>"$work/zolt_memory"
   "${dialog_cmd[@]}" "${dialog_frame[@]}" "${dialog_prog[@]}" >"$work/one" || exit 2
   value frame_ms "$work/one" >>"$work/dialog_frames"
+  value vmhwm_kb "$work/one" >>"$work/dialog_memory"
   "${zolt_cmd[@]}" "${zolt_frame[@]}" "${menu_prog[@]}" >"$work/one" || exit 2
   value frame_ms "$work/one" >>"$work/menu_frames"
 done
@@ -131,34 +141,46 @@ d=$work/dialog_session
 verdict() {  # measured limit -> PASS/FAIL (measured <= limit)
   if awk -v m="$1" -v l="$2" 'BEGIN { exit !(m <= l) }'; then echo PASS; else echo FAIL; fi
 }
+ratio() {  # measured reference -> measured / reference
+  awk -v m="$1" -v r="$2" 'BEGIN { if (r > 0) printf "%.2f\n", m / r; else print "-" }'
+}
 clock_ok=$(awk -v c="$(value idle_screen_changes "$z")" -v s="$idle" 'BEGIN { print (c >= s - 2) ? "yes" : "no" }')
 
-# The menu program is what compares with dialog (one program drawing its
-# menu); through the launcher a second program start comes first, shown
-# beside it.
-frame_verdict=$(verdict "$menu_ms" "$dialog_ms")
+# Peak memory: the session's figure joins those of the starts.
+value vmhwm_kb "$z" >>"$work/zolt_memory"
+value vmhwm_kb "$d" >>"$work/dialog_memory"
+zolt_kb=$(median <"$work/zolt_memory")
+dialog_kb=$(median <"$work/dialog_memory")
+step_ratio=$(value step_ratio_max "$z")
+
+frame_verdict=$(verdict "$zolt_ms" "$dialog_ms")
 cpu_verdict=$(verdict "$(value idle_cpu_pct "$z")" 0.5)
 [ "$clock_ok" = yes ] || cpu_verdict="FAIL (clock still)"
-step_verdict=$(verdict "$(value step_bytes_max "$z")" 1000)
+step_verdict=$(verdict "$step_ratio" 1.10)
 [ "$(value step_idle_bytes "$z")" = 0 ] || step_verdict="$step_verdict (other output in the window)"
-mem_verdict=$(verdict "$(value vmhwm_kb "$z")" 8192)
+mem_verdict=$(verdict "$zolt_kb" "$dialog_kb")
 
 echo
-printf '%-26s %20s %20s %10s  %s\n' "" "ZOLT" "dialog" "limit" "result"
-printf '%-26s %20s %20s %10s  %s\n' "first frame, median (ms)" "$menu_ms" "$dialog_ms" "<= dialog" "$frame_verdict"
-printf '%-26s %20s %20s %10s\n' "first frame, fastest (ms)" "$menu_min" "$dialog_min" ""
-printf '%-26s %20s %20s %10s\n' "  via ZOLT306, median" "$zolt_ms" "" ""
-printf '%-26s %20s %20s %10s\n' "  via ZOLT306, fastest" "$zolt_min" "" ""
-printf '%-26s %20s %20s %10s  %s\n' "idle CPU, ${idle} s (% core)" "$(value idle_cpu_pct "$z")" \
-  "$(value idle_cpu_pct "$d")" "<= 0.5" "$cpu_verdict"
-printf '%-26s %20s %20s %10s\n' "  screen changes, bytes" \
-  "$(value idle_screen_changes "$z"), $(value idle_bytes "$z")" \
-  "$(value idle_screen_changes "$d"), $(value idle_bytes "$d")" ""
-printf '%-26s %20s %20s %10s  %s\n' "cursor step, max (bytes)" "$(value step_bytes_max "$z")" \
-  "$(value step_bytes_max "$d")" "<= 1000" "$step_verdict"
-printf '%-26s %20s %20s %10s\n' "  each of 5 steps" "$(value step_bytes "$z")" "$(value step_bytes "$d")" ""
-printf '%-26s %20s %20s %10s  %s\n' "peak memory, VmHWM (kB)" "$(value vmhwm_kb "$z")" \
-  "$(value vmhwm_kb "$d")" "<= 8192" "$mem_verdict"
+printf '%-28s %14s %14s %8s %11s  %s\n' "" "ZOLT" "against" "ratio" "limit" "result"
+printf '%-28s %14s %14s %8s %11s  %s\n' "first frame via ZOLT306 (ms)" "$zolt_ms" "$dialog_ms" \
+  "$(ratio "$zolt_ms" "$dialog_ms")" "<= 1 dialog" "$frame_verdict"
+printf '%-28s %14s %14s %8s\n' "  fastest" "$zolt_min" "$dialog_min" "$(ratio "$zolt_min" "$dialog_min")"
+printf '%-28s %14s %14s %8s\n' "  menu program alone" "$menu_ms" "$dialog_ms" "$(ratio "$menu_ms" "$dialog_ms")"
+printf '%-28s %14s %14s %8s\n' "  menu alone, fastest" "$menu_min" "$dialog_min" "$(ratio "$menu_min" "$dialog_min")"
+printf '%-28s %14s %14s %8s %11s  %s\n' "idle CPU, ${idle} s (% core)" "$(value idle_cpu_pct "$z")" "0.5" \
+  "$(ratio "$(value idle_cpu_pct "$z")" 0.5)" "<= 1 limit" "$cpu_verdict"
+printf '%-28s %14s %14s\n' "  dialog" "$(value idle_cpu_pct "$d")" ""
+printf '%-28s %14s %14s\n' "  screen changes, bytes" "$(value idle_screen_changes "$z"), $(value idle_bytes "$z")" \
+  "$(value idle_screen_changes "$d"), $(value idle_bytes "$d")"
+printf '%-28s %14s %14s %8s %11s  %s\n' "cursor step (bytes)" "$(value step_bytes_max "$z")" \
+  "$(value step_worst_least_bytes "$z")" "$step_ratio" "<= 1.10 least" "$step_verdict"
+printf '%-28s %14s %14s\n' "  each of 5 steps" "$(value step_bytes "$z")" "$(value step_least_bytes "$z")"
+printf '%-28s %14s %14s\n' "  dialog's steps" "$(value step_bytes "$d")" "$(value step_least_bytes "$d")"
+printf '%-28s %14s %14s %8s %11s  %s\n' "peak memory, VmHWM (kB)" "$zolt_kb" "$dialog_kb" \
+  "$(ratio "$zolt_kb" "$dialog_kb")" "<= 1 dialog" "$mem_verdict"
+printf '%-28s %14s %14s %8s\n' "  at the end of the session" "$(value vmhwm_kb "$z")" "$(value vmhwm_kb "$d")" \
+  "$(ratio "$(value vmhwm_kb "$z")" "$(value vmhwm_kb "$d")")"
+echo "(against: dialog's figure; for the cursor step the least repaint of the largest ratio; for idle CPU the limit)"
 result=0
 for v in "$frame_verdict" "$cpu_verdict" "$step_verdict" "$mem_verdict"; do
   [[ $v == FAIL* ]] && result=1

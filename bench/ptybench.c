@@ -8,7 +8,10 @@
  * program's terminal queries and encodes the keys, as a terminal would.
  *
  *   -f TEXT     the first complete frame is the first moment at which every
- *               TEXT (UTF-8) stands on the screen; frame_ms is the time from
+ *               TEXT (UTF-8) stands on the screen, where a cell that holds a
+ *               drawing character (box drawing, block elements, Braille: the
+ *               marks by which a terminal shows lines and coloured blanks)
+ *               counts as a blank; frame_ms is the time from
  *               just before fork to the read that completed it, settle_ms
  *               the time of the last byte of that burst of output (the first
  *               pause of 100 ms ends it). Without -f nothing is timed.
@@ -29,7 +32,17 @@
  *               pause of 150 ms (at the latest 900 ms past the second) count
  *               for that step. A window of the same length without a key is
  *               measured first (step_idle_bytes), which shows whether other
- *               output falls into the windows.
+ *               output falls into the windows. For each step the least that
+ *               can repaint the rows it changed is computed from the screen
+ *               (step_least_bytes): per changed row one cursor move to its
+ *               first changed cell, the UTF-8 bytes of every cell from there
+ *               to its last changed one, and per run of cells of one colour
+ *               one SGR naming only what differs from the run before (the
+ *               first run names all; blanks need no foreground).
+ *               step_ratio_max is the largest bytes/least of the steps,
+ *               step_worst_least_bytes the least of that step.
+ *
+ *   -o FILE     a copy of everything the program writes goes to FILE.
  *
  * At the end VmHWM of the process is read, and the program's process group
  * gets SIGTERM (SIGKILL after 3 s); so it does when ptybench itself gets
@@ -64,6 +77,7 @@ static VTerm *vt;
 static VTermScreen *vts;
 static int cols = 80, rows = 25;
 static long long total_bytes;
+static int copy_fd = -1;
 
 static double now_ms(void) {
   struct timespec ts;
@@ -114,6 +128,7 @@ static long pump(int timeout_ms) {
   if (n == 0) return -1;
   vterm_input_write(vt, buf, (size_t)n);
   total_bytes += n;
+  if (copy_fd >= 0 && write(copy_fd, buf, (size_t)n) != n) die("cannot write the copy of the output");
   return n;
 }
 
@@ -155,12 +170,39 @@ static void screen_row(int r, char *out, size_t size) {
   while (n > 0 && out[n - 1] == ' ') out[--n] = 0;
 }
 
+/* Whether the UTF-8 character at s (of n bytes) is a drawing character:
+ * U+2500-259F (box drawing, block elements) or U+2800-28FF (Braille). */
+static int is_drawing(const unsigned char *s, size_t n) {
+  if (n != 3 || (s[0] & 0xF0) != 0xE0) return 0;
+  const unsigned cp = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+  return (cp >= 0x2500 && cp <= 0x259F) || (cp >= 0x2800 && cp <= 0x28FF);
+}
+
+/* Row text with each drawing character replaced by one blank (one cell). */
+static size_t blank_drawing(char *text) {
+  unsigned char *in = (unsigned char *)text, *out = in;
+  while (*in) {
+    size_t n = *in < 0x80 ? 1 : *in < 0xE0 ? 2 : *in < 0xF0 ? 3 : 4;
+    for (size_t i = 1; i < n; ++i)
+      if (!in[i]) n = i;
+    if (is_drawing(in, n)) {
+      *out++ = ' ';
+    } else {
+      memmove(out, in, n);
+      out += n;
+    }
+    in += n;
+  }
+  *out = 0;
+  return (size_t)(out - (unsigned char *)text);
+}
+
 static int screen_shows_all(char **texts, int count) {
   static char screen[64 * 1024];
   size_t used = 0;
   for (int r = 0; r < rows && used + 4096 < sizeof screen; ++r) {
     screen_row(r, screen + used, 4096);
-    used += strlen(screen + used);
+    used += blank_drawing(screen + used);
     screen[used++] = '\n';
     screen[used] = 0;
   }
@@ -189,6 +231,124 @@ static uint64_t screen_hash(void) {
       for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
     }
   return h;
+}
+
+/* Every cell of the screen, for comparing before and after a key. */
+static VTermScreenCell *snapshot(void) {
+  VTermScreenCell *cells = calloc((size_t)rows * (size_t)cols, sizeof *cells);
+  if (!cells) die("out of memory");
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      VTermPos pos = {r, c};
+      vterm_screen_get_cell(vts, pos, &cells[r * cols + c]);
+    }
+  return cells;
+}
+
+static int same_cell(const VTermScreenCell *a, const VTermScreenCell *b) {
+  return memcmp(a->chars, b->chars, sizeof a->chars) == 0 && a->width == b->width &&
+         a->attrs.bold == b->attrs.bold && a->attrs.reverse == b->attrs.reverse &&
+         a->attrs.underline == b->attrs.underline && vterm_color_is_equal(&a->fg, &b->fg) &&
+         vterm_color_is_equal(&a->bg, &b->bg);
+}
+
+static int is_blank(const VTermScreenCell *c) { return c->chars[0] == 0 || (c->chars[0] == ' ' && !c->chars[1]); }
+
+/* The SGR parameter for colour c as foreground (base 30) or background (40). */
+static int colour_param(char *out, size_t size, const VTermColor *c, int base) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(c) && base == 30) return snprintf(out, size, "39");
+  if (VTERM_COLOR_IS_DEFAULT_BG(c) && base == 40) return snprintf(out, size, "49");
+  if (VTERM_COLOR_IS_INDEXED(c)) {
+    const int i = c->indexed.idx;
+    if (i < 8) return snprintf(out, size, "%d", base + i);
+    if (i < 16) return snprintf(out, size, "%d", base + 60 + i - 8);
+    return snprintf(out, size, "%d;5;%d", base + 8, i);
+  }
+  return snprintf(out, size, "%d;2;%d;%d;%d", base + 8, c->rgb.red, c->rgb.green, c->rgb.blue);
+}
+
+static size_t utf8_length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+/* The SGR bytes that set the pen for cell (0 when the pen already fits). */
+struct pen {
+  int known, bold, reverse, underline;
+  VTermColor fg, bg;
+};
+static long long pen_bytes(struct pen *pen, const VTermScreenCell *cell) {
+  const int blank = is_blank(cell);
+  char params[96] = "";
+  size_t used = 0;
+  if (!pen->known || cell->attrs.bold != pen->bold || cell->attrs.reverse != pen->reverse ||
+      (!blank && cell->attrs.underline != pen->underline)) {
+    /* a reset, then the attributes that are on */
+    if (pen->known || cell->attrs.bold || cell->attrs.reverse || cell->attrs.underline) {
+      used += (size_t)snprintf(params + used, sizeof params - used, "0");
+      if (cell->attrs.bold) used += (size_t)snprintf(params + used, sizeof params - used, ";1");
+      if (cell->attrs.underline) used += (size_t)snprintf(params + used, sizeof params - used, ";4");
+      if (cell->attrs.reverse) used += (size_t)snprintf(params + used, sizeof params - used, ";7");
+    }
+    pen->bold = cell->attrs.bold;
+    pen->reverse = cell->attrs.reverse;
+    pen->underline = cell->attrs.underline;
+  }
+  if (!pen->known || (!blank && !vterm_color_is_equal(&cell->fg, &pen->fg))) {
+    if (used) params[used++] = ';';
+    used += (size_t)colour_param(params + used, sizeof params - used, &cell->fg, 30);
+    pen->fg = cell->fg;
+  }
+  if (!pen->known || !vterm_color_is_equal(&cell->bg, &pen->bg)) {
+    if (used) params[used++] = ';';
+    used += (size_t)colour_param(params + used, sizeof params - used, &cell->bg, 40);
+    pen->bg = cell->bg;
+  }
+  pen->known = 1;
+  return used ? 3 + (long long)used : 0; /* ESC [ ... m */
+}
+
+static long long cell_text_bytes(const VTermScreenCell *cell) {
+  if (is_blank(cell)) return 1;
+  long long n = 0;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell->chars[i]; ++i) n += (long long)utf8_length(cell->chars[i]);
+  return n;
+}
+
+static int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+/* The least bytes that repaint what changed from before to after (see -s):
+ * each changed character written, with the SGR its colours need; the first
+ * of a row reached by a cursor move (CUP), a stretch of unchanged cells
+ * after it either skipped by a move to the column (CHA) or written, only
+ * their text counted, whichever is less. *rows_changed gets the number of
+ * rows that changed. */
+static long long least_repaint(const VTermScreenCell *before, const VTermScreenCell *after, int *rows_changed) {
+  long long bytes = 0;
+  struct pen pen = {0};
+  *rows_changed = 0;
+  for (int r = 0; r < rows; ++r) {
+    const VTermScreenCell *b = before + r * cols, *a = after + r * cols;
+    int placed = 0;            /* a character of this row written */
+    long long gap_text = 0;    /* text bytes of the unchanged cells since */
+    for (int c = 0; c < cols; ++c) {
+      if (a[c].chars[0] == (uint32_t)-1) continue;   /* right half of a wide character */
+      int changed = !same_cell(&a[c], &b[c]);
+      if (a[c].width == 2 && c + 1 < cols) changed = changed || !same_cell(&a[c + 1], &b[c + 1]);
+      if (!changed) {
+        gap_text += cell_text_bytes(&a[c]);
+        continue;
+      }
+      if (!placed) {
+        bytes += c == 0 ? 3 + digits(r + 1) : 4 + digits(r + 1) + digits(c + 1);   /* ESC [ r ; c H */
+        ++*rows_changed;
+        placed = 1;
+      } else if (gap_text > 0) {
+        const long long move = 3 + digits(c + 1);   /* ESC [ c G */
+        bytes += gap_text < move ? gap_text : move;
+      }
+      gap_text = 0;
+      bytes += pen_bytes(&pen, &a[c]) + cell_text_bytes(&a[c]);
+    }
+  }
+  return bytes;
 }
 
 /* /proc/PID/stat: parent, name and utime+stime in clock ticks. */
@@ -270,7 +430,7 @@ static void on_stop_signal(int sig) {
 static void usage(void) {
   fprintf(stderr,
           "usage: ptybench [-W COLS] [-H ROWS] [-f TEXT]... [-T MS] [-p NAME] [-i SECONDS] [-s STEPS]"
-          " [-k BYTES] -- COMMAND [ARGS...]\n");
+          " [-k BYTES] [-o FILE] -- COMMAND [ARGS...]\n");
   exit(2);
 }
 
@@ -281,7 +441,7 @@ int main(int argc, char **argv) {
   const char *proc_name = NULL;
   const char *keys = NULL;
   int opt;
-  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:")) != -1) {
+  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:o:")) != -1) {
     switch (opt) {
       case 'W': cols = atoi(optarg); break;
       case 'H': rows = atoi(optarg); break;
@@ -294,6 +454,10 @@ int main(int argc, char **argv) {
       case 'i': idle_s = atof(optarg); break;
       case 's': steps = atoi(optarg); break;
       case 'k': keys = optarg; break;
+      case 'o':
+        copy_fd = open(optarg, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (copy_fd < 0) die(optarg);
+        break;
       default: usage();
     }
   }
@@ -417,14 +581,17 @@ int main(int argc, char **argv) {
   }
 
   if (steps > 0) {
-    long long max = 0, idle_window = 0;
-    char list[1024] = "";
+    long long max = 0, idle_window = 0, least_of_max = 0;
+    double ratio_max = 0;
+    int rows_max = 0;
+    char list[1024] = "", least_list[1024] = "";
     for (int i = -1; i < steps; ++i) {
       /* to 250 ms past the next full second */
       int in_second = wall_ms_in_second();
       int wait = in_second < 250 ? 250 - in_second : 1250 - in_second;
       pump_until(now_ms() + wait);
       const uint64_t before = screen_hash();
+      VTermScreenCell *cells_before = snapshot();
       const double sent = now_ms();
       if (i >= 0) {
         vterm_keyboard_key(vt, VTERM_KEY_DOWN, VTERM_MOD_NONE);
@@ -433,18 +600,36 @@ int main(int argc, char **argv) {
       long long got = pump_until_quiet(150, sent + 650, sent, &last);
       if (i < 0) {
         idle_window = got;
+        free(cells_before);
         continue;
       }
       if (screen_hash() == before) {
         errno = 0;
         die("the Down key changed nothing on the screen");
       }
+      VTermScreenCell *cells_after = snapshot();
+      int changed_rows = 0;
+      const long long least = least_repaint(cells_before, cells_after, &changed_rows);
+      free(cells_before);
+      free(cells_after);
       if (got > max) max = got;
+      const double ratio = least > 0 ? (double)got / (double)least : 0;
+      if (ratio >= ratio_max) {
+        ratio_max = ratio;
+        least_of_max = least;
+      }
+      if (changed_rows > rows_max) rows_max = changed_rows;
       snprintf(list + strlen(list), sizeof list - strlen(list), "%s%lld", i ? "," : "", got);
+      snprintf(least_list + strlen(least_list), sizeof least_list - strlen(least_list), "%s%lld", i ? "," : "",
+               least);
     }
     printf("step_idle_bytes=%lld\n", idle_window);
     printf("step_bytes_max=%lld\n", max);
     printf("step_bytes=%s\n", list);
+    printf("step_least_bytes=%s\n", least_list);
+    printf("step_worst_least_bytes=%lld\n", least_of_max);
+    printf("step_ratio_max=%.4f\n", ratio_max);
+    printf("step_rows_changed_max=%d\n", rows_max);
   }
 
   printf("vmhwm_kb=%ld\n", status_kb(measured, "VmHWM"));

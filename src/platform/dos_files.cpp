@@ -138,7 +138,25 @@ int Dos::read_file(const std::string& path, std::string& bytes) const {
   if (const int error = open_for_reading(*this, path, opened); error != dos_error::none) return error;
   if (opened < 0) return dos_error::none;   // NUL: nothing to read
   Fd fd(opened);
-  char buffer[65536];
+  // A plain file straight into the result, as large as it says it is; what
+  // is left (a file that grew, a device) through a small buffer.
+  struct stat st {};
+  if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        bytes.clear();
+        return dos_error::read_fault;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {

@@ -281,7 +281,9 @@ void Screen::fill_rectangle(int x1, int y1, int x2, int y2, int colour) {
   for (int y = top; y <= bottom; ++y) {
     auto* first = page.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + left;
     auto* last = first + (right - left + 1);
-    if (!changed) changed = std::find_if(first, last, [c](std::uint8_t p) { return p != c; }) != last;
+    // (The row is all c when its first pixel is c and every pixel equals the
+    // next one: memcmp is much faster than a loop over the pixels.)
+    if (!changed) changed = *first != c || std::memcmp(first, first + 1, static_cast<std::size_t>(last - first - 1)) != 0;
     std::fill(first, last, c);
   }
   if (changed) touch_page(active_);

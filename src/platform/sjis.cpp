@@ -4,13 +4,29 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "generated/cp932_table.h"
 
 namespace zolt::sjis {
 
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+void append_utf8(std::string& out, std::uint16_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 bool all_ascii(std::string_view s) {
   for (unsigned char c : s) {
@@ -180,25 +196,26 @@ std::string upper_ascii(std::string_view s) {
 
 std::string to_utf8(std::string_view s) {
   if (all_ascii(s)) return std::string(s);
+  // Through the table the build took from iconv's CP932 (the same result as
+  // iconv, with no converter to load): a byte that is a character by
+  // itself, else a pair, else one U+FFFD for the bad byte.
   std::string out;
-  Converter converter("UTF-8", "CP932");
-  if (!converter.ok()) {
-    // Without the converter only ASCII survives; every other byte is bad.
-    for (unsigned char c : s) {
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else {
-        out += kReplacement;
-      }
+  out.reserve(s.size() + s.size() / 2);
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto first = static_cast<unsigned char>(s[pos]);
+    std::uint16_t cp = cp932::SINGLE[first];
+    std::size_t length = 1;
+    if (cp == cp932::NONE && pos + 1 < s.size() && cp932::ROW_OF[first] >= 0) {
+      cp = cp932::PAIRS[cp932::ROW_OF[first]][static_cast<unsigned char>(s[pos + 1])];
+      length = 2;
     }
-    return out;
-  }
-  std::string_view rest = s;
-  while (converter.convert(rest, out) != 0) {
-    // One replacement per bad byte; the next byte starts afresh.
-    out += kReplacement;
-    rest.remove_prefix(1);
-    converter.reset();
+    if (cp == cp932::NONE) {
+      out += kReplacement;
+      pos += 1;
+      continue;
+    }
+    append_utf8(out, cp);
+    pos += length;
   }
   return out;
 }

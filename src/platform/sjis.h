@@ -40,7 +40,7 @@ std::string pad(std::string_view s, std::size_t width);
 // characters are never changed.
 std::string upper_ascii(std::string_view s);
 
-// Shift-JIS to UTF-8 through iconv's CP932. Bytes that do not form a CP932
+// Shift-JIS to UTF-8 as iconv's CP932 converts it. Bytes that do not form a CP932
 // character become U+FFFD, one per bad byte.
 std::string to_utf8(std::string_view s);
 

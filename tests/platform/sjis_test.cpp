@@ -3,7 +3,9 @@
 #include "platform/sjis.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -92,6 +94,45 @@ TEST(Sjis, ToUtf8ReplacesEachBadByte) {
   EXPECT_EQ(sjis::to_utf8("A\x88"), utf8(u8"A\uFFFD"));  // lead byte at the end
   EXPECT_EQ(sjis::to_utf8("\x88 B"), utf8(u8"\uFFFD B"));  // bad second byte: only the lead is bad
   EXPECT_EQ(sjis::to_utf8("\xFD\xFE"), utf8(u8"\uFFFD\uFFFD"));
+}
+
+// What iconv's CP932 makes of bytes, one U+FFFD per byte it refuses.
+std::string iconv_utf8(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    char* in = const_cast<char*>(bytes.data()) + pos;
+    std::size_t in_left = bytes.size() - pos;
+    char buffer[64];
+    char* dst = buffer;
+    std::size_t out_left = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &in_left, &dst, &out_left);
+    out.append(buffer, static_cast<std::size_t>(dst - buffer));
+    pos = bytes.size() - in_left;
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      out += utf8(u8"\uFFFD");
+      ++pos;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+TEST(Sjis, ToUtf8DecodesEveryByteAndPairAsIconvDoes) {
+  for (int first = 0x80; first < 0x100; ++first) {
+    const std::string one(1, static_cast<char>(first));
+    ASSERT_EQ(sjis::to_utf8(one), iconv_utf8(one)) << std::hex << first;
+    for (int second = 0; second < 0x100; ++second) {
+      // Each pair alone, and with a character after it: a pair that is
+      // refused costs its first byte only.
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      ASSERT_EQ(sjis::to_utf8(pair), iconv_utf8(pair)) << std::hex << first << ' ' << second;
+      ASSERT_EQ(sjis::to_utf8(pair + "A"), iconv_utf8(pair + "A")) << std::hex << first << ' ' << second;
+    }
+  }
 }
 
 TEST(Sjis, FromUtf8RefusesWhatHasNoShiftJisForm) {

@@ -213,7 +213,10 @@ MainLoop::Polled MainLoop::poll_for_key() {
   DateTime now = state_.host.clock.now();
   // The idle base: whole seconds since midnight at which this idle period
   // began; during the minute 00:00 it is 0.
-  double base = first_five(now.hhmmss()) == "00:00" ? 0.0 : std::round(now.seconds_since_midnight());
+  // (Rounded by hand: the menu needs no maths library.)
+  const double since = now.seconds_since_midnight();
+  const double whole = static_cast<double>(static_cast<long long>(since));
+  double base = first_five(now.hhmmss()) == "00:00" ? 0.0 : since - whole >= 0.5 ? whole + 1.0 : whole;
 
   Polled key;
   for (;;) {

@@ -1,13 +1,15 @@
 // ZOLT_EXE.EXE: the menu program. The launcher starts it with the hand-over
 // drive letter and, optionally, the settings directory.
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 
 #include "menu/core/start_up.h"
 #include "platform/host.h"
 #include "platform/sjis.h"
 
+// (Standard error through stdio, not <iostream>: the streams' start-up would
+// build the C++ locale at every menu start.)
 int main(int argc, char** argv) {
   try {
     zolt::HostBundle bundle = zolt::make_host();
@@ -18,9 +20,9 @@ int main(int argc, char** argv) {
     }
     return zolt::run_menu_program(*bundle.host, command_line);
   } catch (const std::exception& e) {
-    std::cerr << "ZOLT_EXE: " << e.what() << '\n';
+    std::fprintf(stderr, "ZOLT_EXE: %s\n", e.what());
   } catch (...) {
-    std::cerr << "ZOLT_EXE: unexpected failure\n";
+    std::fputs("ZOLT_EXE: unexpected failure\n", stderr);
   }
   return 1;
 }

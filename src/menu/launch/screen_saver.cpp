@@ -26,7 +26,8 @@ int nearest(double v) {
   const double below = std::floor(v);
   const double fraction = v - below;
   double result = below;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0)) result = below + 1.0;
+  const bool odd = static_cast<long long>(below) % 2 != 0;   // (no fmod: the menu needs no maths library)
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) result = below + 1.0;
   return static_cast<int>(result);
 }
 

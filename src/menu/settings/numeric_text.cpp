@@ -2,7 +2,6 @@
 #include "menu/settings/numeric_text.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +44,15 @@ double numeric_value(const std::string& text) {
   return std::isfinite(value) ? value : 0.0;
 }
 
+// Whether a value of magnitude below 2^63 is a whole number. (Written out
+// rather than with the rounding functions of <cmath>, so that the menu needs
+// no maths library: it loads faster and smaller.)
+bool whole_number(double value) { return value == static_cast<double>(static_cast<long long>(value)); }
+
 std::string decimal_form(double value) {
   if (value == 0.0) return "0";   // also -0
   char buffer[64];
-  if (std::nearbyint(value) == value && std::fabs(value) < 1e15) {
+  if (std::fabs(value) < 1e15 && whole_number(value)) {
     std::snprintf(buffer, sizeof buffer, "%.0f", value);
   } else {
     std::snprintf(buffer, sizeof buffer, "%.7g", value);
@@ -57,13 +61,15 @@ std::string decimal_form(double value) {
 }
 
 int nearest_even_integer(double value) {
-  // nearbyint rounds in the current mode, which is to nearest with halves
-  // to even unless someone changed it.
-  const int saved = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double rounded = std::nearbyint(value);
-  std::fesetround(saved);
-  return static_cast<int>(std::clamp(rounded, -32768.0, 32767.0));
+  // To the nearest whole number, halves to the even one; beyond the range
+  // the nearest end of it.
+  if (std::isnan(value)) return 0;
+  const double v = std::clamp(value, -32769.0, 32768.0);
+  long long below = static_cast<long long>(v);   // towards zero
+  if (static_cast<double>(below) > v) --below;   // down
+  const double fraction = v - static_cast<double>(below);
+  if (fraction > 0.5 || (fraction == 0.5 && below % 2 != 0)) ++below;
+  return static_cast<int>(std::clamp(below, -32768LL, 32767LL));
 }
 
 }  // namespace zolt

@@ -17,11 +17,15 @@ enum class Width : std::uint8_t {
   ambiguous,  // one or two columns, depending on the terminal
 };
 
+// A character's UTF-8 text and width; all zero (length 0) for none.
 struct Glyph {
-  char text[4] = {' ', 0, 0, 0};
-  std::uint8_t length = 1;
+  char text[4] = {};
+  std::uint8_t length = 0;
   Width width = Width::narrow;
 };
+
+// The geta mark, shown for what is not a character of the code page.
+constexpr Glyph GETA{{'\xE3', '\x80', '\x93', 0}, 3, Width::wide};
 
 bool reliably_wide(std::uint32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0x33FF) ||
@@ -42,35 +46,35 @@ std::uint32_t single_code_point(std::string_view s) {
   return cp;
 }
 
+// The single-byte characters: ASCII, half-width katakana, blanks for the rest.
+constexpr std::array<Glyph, 256> single_glyphs() {
+  std::array<Glyph, 256> table{};
+  for (int b = 0; b < 256; ++b) table[b] = Glyph{{' ', 0, 0, 0}, 1, Width::narrow};
+  for (int b = 0x20; b < 0x7F; ++b) table[b].text[0] = static_cast<char>(b);
+  for (int b = 0xA1; b <= 0xDF; ++b) {   // half-width katakana U+FF61-FF9F
+    const std::uint32_t cp = 0xFF61 + (b - 0xA1);
+    Glyph& g = table[b];
+    g.text[0] = static_cast<char>(0xE0 | (cp >> 12));
+    g.text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.length = 3;
+  }
+  return table;
+}
+constexpr std::array<Glyph, 256> SINGLE_GLYPHS = single_glyphs();
+
 // Every Shift-JIS character's UTF-8 text and width. The pairs of one lead
 // byte are converted together the first time one of them is shown, so a
-// start-up converts only the few rows its screen uses.
+// start-up converts only the few rows its screen uses. All zero until then,
+// so that the table takes memory only for the rows converted.
 class GlyphTable {
  public:
-  GlyphTable() {
-    for (int b = 0x20; b < 0x7F; ++b) single_[b].text[0] = static_cast<char>(b);
-    for (int b = 0xA1; b <= 0xDF; ++b) {   // half-width katakana U+FF61-FF9F
-      const std::uint32_t cp = 0xFF61 + (b - 0xA1);
-      Glyph& g = single_[b];
-      g.text[0] = static_cast<char>(0xE0 | (cp >> 12));
-      g.text[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      g.text[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      g.length = 3;
-    }
-  }
-  const Glyph& single(std::uint8_t b) const { return single_[b]; }
+  const Glyph& single(std::uint8_t b) const { return SINGLE_GLYPHS[b]; }
   const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
-    static const Glyph geta = [] {
-      Glyph g;
-      std::memcpy(g.text, "\xE3\x80\x93", 3);
-      g.length = 3;
-      g.width = Width::wide;
-      return g;
-    }();
-    if (lead < 0x80) return geta;
+    if (lead < 0x80) return GETA;
     if (!converted_[lead - 0x80]) convert_row(lead);
     const Glyph& g = pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000];
-    return g.length == 1 ? geta : g;
+    return g.length == 0 ? GETA : g;
   }
 
  private:
@@ -95,13 +99,9 @@ class GlyphTable {
       const std::string_view text(utf8.data() + start, end - start);
       start = end + 1;
       const std::uint32_t cp = single_code_point(text);
-      Glyph g;
-      if (cp == 0 || cp == 0xFFFD || (cp >= 0x80 && cp < 0xA0)) {
-        // Not a character of the code page: shown as the geta mark.
-        std::memcpy(g.text, "\xE3\x80\x93", 3);
-        g.length = 3;
-        g.width = Width::wide;
-      } else {
+      Glyph g = GETA;   // not a character of the code page
+      if (cp >= 0xA0 && cp != 0xFFFD) {
+        g = Glyph{};
         std::memcpy(g.text, text.data(), text.size());
         g.length = static_cast<std::uint8_t>(text.size());
         g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
@@ -110,7 +110,6 @@ class GlyphTable {
     }
   }
 
-  std::array<Glyph, 256> single_{};
   mutable std::array<Glyph, 0x8000> pairs_{};
   mutable std::array<bool, 0x80> converted_{};
 };
@@ -170,7 +169,7 @@ class Writer {
   void move_to(int row, int col) {
     if (row == row_ && col == col_) return;
     out_ += "\x1b[";
-    if (row == row_ && col_ > 0) {
+    if (row == row_ && col_ != 0) {   // the row is known: the column alone
       append_number(out_, col);
       out_ += 'G';
     } else {
@@ -250,21 +249,18 @@ class Writer {
   void glyph(const Glyph& g, int columns) {
     const int col = col_;
     if (columns == 2 && g.width == Width::ambiguous) {
-      // Blank both cells, draw the character from the first and place the
-      // next cell explicitly, however wide the terminal drew it.
+      // Blank both cells, draw the character from the first; the next cell
+      // is then placed by column, however wide the terminal drew it.
       out_ += "  ";
-      out_ += "\x1b[";
-      append_number(out_, col);
-      out_ += 'G';
-      out_.append(g.text, g.length);
       if (col + 2 <= TEXT_COLS) {
-        out_ += "\x1b[";
-        append_number(out_, col + 2);
-        out_ += 'G';
-        col_ = col + 2;
+        out_ += "\b\b";   // back over the blanks (shorter than a move)
       } else {
-        col_ = 0;   // unknown
+        out_ += "\x1b[";   // after the last column: back by column
+        append_number(out_, col);
+        out_ += 'G';
       }
+      out_.append(g.text, g.length);
+      col_ = col + 2 <= TEXT_COLS ? UNKNOWN_COLUMN : 0;
       return;
     }
     out_.append(g.text, g.length);
@@ -277,7 +273,10 @@ class Writer {
   std::string& out_;
   TerminalState& state_;
   ColourDepth depth_;
-  int row_ = 0, col_ = 0;   // where the terminal's cursor is (0 = unknown)
+  // Where the terminal's cursor is (0 = unknown; UNKNOWN_COLUMN: in row_,
+  // at a column not known).
+  static constexpr int UNKNOWN_COLUMN = -1;
+  int row_ = 0, col_ = 0;
 };
 
 bool is_pair(const Frame& f, int row, int col) {
@@ -405,6 +404,46 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
 }
 
 
+// The blank cells sampled last: a cell of the same pixels (the most of a
+// frame's lines, which repeat along a row and from row to row) takes the
+// background and mark found for them.
+class RecentSamples {
+ public:
+  void sample(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette, FrameCell& c) {
+    Block block;
+    const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
+                                 static_cast<std::size_t>(CELL_W * (col - 1));
+    for (int y = 0; y < CELL_H; ++y)
+      std::memcpy(&block.lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof block.lines[y]);
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].lines == block.lines) {
+        c.back = entries_[i].back;
+        c.mark = entries_[i].mark;
+        c.mark_rgb = entries_[i].mark_rgb;
+        return;
+      }
+    }
+    sample_blank_cell(pixels, row, col, palette, c);
+    block.back = c.back;
+    block.mark = c.mark;
+    block.mark_rgb = c.mark_rgb;
+    entries_[next_] = block;
+    next_ = (next_ + 1) % SIZE;
+    if (count_ < SIZE) ++count_;
+  }
+
+ private:
+  static constexpr int SIZE = 8;
+  struct Block {
+    std::array<std::uint64_t, CELL_H> lines;
+    Rgb back;
+    std::uint32_t mark;
+    Rgb mark_rgb;
+  };
+  std::array<Block, SIZE> entries_;
+  int count_ = 0, next_ = 0;
+};
+
 }  // namespace
 
 Rgb text_rgb(int colour) {
@@ -430,6 +469,7 @@ Frame capture_frame(const Screen& screen) {
   for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
   const int page = screen.shown_page();
   const std::uint8_t* pixels = screen.pixels(page);
+  RecentSamples recent;
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     const int y = 16 * (row - 1) + 8;
     for (int col = 1; col <= TEXT_COLS; ++col) {
@@ -439,7 +479,7 @@ Frame capture_frame(const Screen& screen) {
       c.colour = static_cast<std::uint8_t>(t.colour & 7);
       c.part = t.part;
       if (t.part == CellPart::single && (t.byte == ' ' || t.byte < 0x20)) {
-        sample_blank_cell(pixels, row, col, palette, c);
+        recent.sample(pixels, row, col, palette, c);
       } else {
         c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
       }
@@ -455,6 +495,7 @@ Frame capture_frame(const Screen& screen) {
 
 std::string render_frame(TerminalState& state, const Frame& next, ColourDepth depth) {
   std::string out;
+  out.reserve(state.known ? 256 : 16384);   // a step of the bar, a whole frame
   const Frame& prev = state.frame;
   const bool known = state.known;
   if (!known) {
