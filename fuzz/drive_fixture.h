@@ -2,10 +2,10 @@
 // folder holding drive C (a few folders, files, batch files, a program and
 // a link that points out of the drive), a floppy drive B without a medium,
 // and beside the drives a folder "outside" that no DOS path may reach.
-// reset() lays drive C out again, puts the environment and the working
-// directory back and makes a fresh Dos, so that no input leaves anything
-// for the next one; contained() tells whether the outside folder is as it
-// was.
+// reset() puts the environment and the working directory back and makes a
+// fresh Dos, and lays drive C out again when the last input may have
+// written to it, so that no input leaves anything for the next one;
+// contained() tells whether the outside folder is as it was.
 #pragma once
 
 #include <stdlib.h>
@@ -51,9 +51,23 @@ class DriveFixture {
   const std::string& root() const { return root_; }
   std::string drive_c() const { return root_ + "/C"; }
 
-  Dos& reset() {
+  // written: whether the input about to run may write to drive C.
+  Dos& reset(bool written) {
     dos_.reset();
     ::clearenv();
+    if (!laid_out_) lay_out();
+    laid_out_ = !written;
+    if (::chdir(drive_c().c_str()) != 0) std::abort();
+    std::string error;
+    const std::string value = "C=" + drive_c() + (read_only_ ? ",fd" : "") + ";B=" + root_ + "/B,fd";
+    auto map = DriveMap::parse(value, "/", error);
+    if (!map) std::abort();
+    dos_ = std::make_unique<Dos>(std::move(*map));
+    return *dos_;
+  }
+
+ private:
+  void lay_out() {
     std::error_code ec;
     std::filesystem::permissions(drive_c(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
@@ -68,16 +82,9 @@ class DriveFixture {
     ::chmod((drive_c() + "/PROG.EXE").c_str(), 0755);
     std::filesystem::create_symlink(root_ + "/outside", drive_c() + "/OUT", ec);
     if (read_only_) ::chmod(drive_c().c_str(), 0555);
-    if (::chdir(drive_c().c_str()) != 0) std::abort();
-
-    std::string error;
-    const std::string value = "C=" + drive_c() + (read_only_ ? ",fd" : "") + ";B=" + root_ + "/B,fd";
-    auto map = DriveMap::parse(value, "/", error);
-    if (!map) std::abort();
-    dos_ = std::make_unique<Dos>(std::move(*map));
-    return *dos_;
   }
 
+ public:
   // The outside folder still holds its one file, unchanged.
   bool contained() const {
     std::error_code ec;
@@ -107,6 +114,7 @@ class DriveFixture {
   }
 
   bool read_only_;
+  bool laid_out_ = false;
   std::string root_;
   std::unique_ptr<Dos> dos_;
 };

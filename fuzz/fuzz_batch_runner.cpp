@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 4096));
   if (may_loop(input)) return 0;
   World& w = world();
-  Dos& dos = w.drives.reset();
+  Dos& dos = w.drives.reset(false);   // the drive takes no writes
 
   const std::size_t nul = input.find('\0');
   {

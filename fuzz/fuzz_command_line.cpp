@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 2048));
   if (names_a_batch_file(input)) return 0;
   World& w = world();
-  Dos& dos = w.drives.reset();
+  // Only a redirection writes to the drive.
+  Dos& dos = w.drives.reset(input.find('>') != std::string_view::npos);
   CommandInterpreter interpreter(dos, SpawnIo{w.null_fd, w.null_fd, w.null_fd});
   std::size_t pos = 0;
   for (int n = 0; n < 8 && pos <= input.size() && !interpreter.exit_requested(); ++n) {

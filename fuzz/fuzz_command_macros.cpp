@@ -32,7 +32,8 @@ namespace {
 using namespace zolt;
 
 struct World {
-  World() : front(clock) {
+  World() : front(clock), state((init(), *host)) {}
+  void init() {
     std::string error;
     auto drives = DriveMap::parse("C=/nonexistent-zolt-fuzz", "/", error);
     if (!drives) std::abort();
@@ -44,6 +45,9 @@ struct World {
   RecordingProcesses processes;
   std::unique_ptr<Dos> dos;
   std::unique_ptr<Host> host;
+  // One state for every input: each input sets all that the expansion
+  // reads (the settings and the entry it names).
+  MenuState state;
 };
 
 World& world() {
@@ -71,7 +75,7 @@ bool whole_characters(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   World& w = world();
-  MenuState state(*w.host);
+  MenuState& state = w.state;
   const int kind = data[0] % 8;
   const int n = data[1] % 104;   // 100-103: no such entry
   std::vector<std::string> fields;

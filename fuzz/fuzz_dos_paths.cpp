@@ -50,7 +50,7 @@ void check_resolved(const Dos& dos, const fuzz::DriveFixture& f, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::DriveFixture& f = fixture();
-  Dos& dos = f.reset();
+  Dos& dos = f.reset(false);   // resolving and CD write nothing
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t pos = 0;
   for (int n = 0; n < 16 && pos <= input.size(); ++n) {

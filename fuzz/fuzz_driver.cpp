@@ -15,10 +15,11 @@
 //   fuzz_load_tables -seconds=5          seeds, then 5 seconds of inputs
 //   fuzz_load_tables -runs=1000000       seeds, then a million inputs
 //   fuzz_load_tables crash-x.bin         just these inputs
-//   options: -corpus=DIR -seed=N -max_len=N -timeout=S -save=DIR
+//   options: -corpus=DIR -seed=N -max_len=N -timeout=S -save=DIR -progress=N
 //
-// The last line printed gives the inputs run, the edges and blocks reached
-// (both counted in hashed maps) and the inputs kept.
+// The last line printed gives the inputs run, the edges reached (counted in
+// the hashed map) and the inputs kept; -progress=N prints them every N
+// inputs.
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
@@ -54,11 +55,9 @@ double now_seconds() {
 // the driver's globals (the driver's only state outside main, with the input
 // being run for the crash report).
 constexpr std::size_t kEdgeMapSize = 1u << 16;
-constexpr std::size_t kBlockBits = 1u << 20;
 
 std::uint8_t g_edges[kEdgeMapSize];           // hits of each edge in this run
 std::uintptr_t g_previous_block = 0;
-std::uint64_t g_blocks[kBlockBits / 64];       // every block ever reached
 
 // Recently compared constants: a table overwritten by hash, as libFuzzer's.
 constexpr std::size_t kDictSize = 1024;
@@ -87,8 +86,13 @@ __attribute__((no_sanitize("address", "undefined"))) void remember(const void* b
   std::memcpy(w.bytes, bytes, size);
 }
 
+// Comparisons are many: one constant in 16 is taken (a constant compared
+// often is taken soon enough).
+std::uint32_t g_comparisons = 0;
+
 template <typename T>
-void remember_constant(T value) {
+__attribute__((no_sanitize("address", "undefined"))) void remember_constant(T value) {
+  if ((++g_comparisons & 15) != 0) return;
   // Little-endian bytes, as a parser would find the value in its input.
   remember(&value, sizeof value);
 }
@@ -112,12 +116,14 @@ std::uint8_t bucket(std::uint8_t hits) {
 extern "C" {
 
 ZOLT_FUZZ_CALLBACK void __sanitizer_cov_trace_pc() {
-  const std::uint64_t block = mix(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-  std::uint8_t& hits = g_edges[(block ^ g_previous_block) % kEdgeMapSize];
-  if (hits != 255) ++hits;
+  // Called at every block: kept to a shift, an exclusive or and a count
+  // that skips 0 when it wraps (an edge hit 256 times is still hit).
+  const auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  const std::uintptr_t block = (pc ^ (pc >> 13)) % kEdgeMapSize;
+  std::uint8_t& hits = g_edges[block ^ g_previous_block];
+  hits = static_cast<std::uint8_t>(hits + 1);
+  hits = static_cast<std::uint8_t>(hits + (hits == 0));
   g_previous_block = block >> 1;
-  const std::size_t bit = block % kBlockBits;
-  g_blocks[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 ZOLT_FUZZ_CALLBACK void __sanitizer_cov_trace_cmp1(std::uint8_t, std::uint8_t) {}
@@ -138,10 +144,9 @@ ZOLT_FUZZ_CALLBACK void __sanitizer_cov_trace_const_cmp8(std::uint64_t constant,
 }
 ZOLT_FUZZ_CALLBACK void __sanitizer_cov_trace_switch(std::uint64_t, std::uint64_t* cases) {
   // cases: the number of cases, their width in bits, then the values. One
-  // case per call, in turn, keeps a hot switch cheap.
-  static std::uint64_t turn = 0;   // the instrumentation's state, like the maps
-  if (cases[0] == 0) return;
-  const std::uint64_t value = cases[2 + (turn++ % cases[0])];
+  // case of a call in 16, in turn, keeps a hot switch cheap.
+  if ((++g_comparisons & 15) != 0 || cases[0] == 0) return;
+  const std::uint64_t value = cases[2 + (g_comparisons / 16) % cases[0]];
   const std::size_t width = static_cast<std::size_t>(cases[1] / 8);
   remember(&value, width == 0 ? 1 : std::min<std::size_t>(width, 8));
 }
@@ -197,11 +202,6 @@ class Coverage {
     return fresh;
   }
   std::size_t edges() const { return edges_; }
-  static std::size_t blocks() {
-    std::size_t n = 0;
-    for (std::uint64_t w : g_blocks) n += static_cast<std::size_t>(__builtin_popcountll(w));
-    return n;
-  }
 
  private:
   std::uint8_t seen_[kEdgeMapSize] = {};
@@ -349,6 +349,7 @@ void save_input(const std::string& folder, std::size_t number, const std::string
 int main(int argc, char** argv) {
   double seconds = 5;
   unsigned long long max_runs = 0;
+  unsigned long long progress = 0;
   std::string corpus = ZOLT_FUZZ_CORPUS;
   std::string save;
   std::uint64_t seed = static_cast<std::uint64_t>(now_seconds() * 1e9) ^ static_cast<std::uint64_t>(::getpid());
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("-seconds=", 0) == 0) seconds = std::atof(a.c_str() + 9);
     else if (a.rfind("-runs=", 0) == 0) max_runs = std::strtoull(a.c_str() + 6, nullptr, 10);
+    else if (a.rfind("-progress=", 0) == 0) progress = std::strtoull(a.c_str() + 10, nullptr, 10);
     else if (a.rfind("-corpus=", 0) == 0) corpus = a.substr(8);
     else if (a.rfind("-save=", 0) == 0) save = a.substr(6);
     else if (a.rfind("-seed=", 0) == 0) seed = std::strtoull(a.c_str() + 6, nullptr, 10);
@@ -414,9 +416,14 @@ int main(int argc, char** argv) {
       save_input(save, pool.size(), input);
       pool.push_back(std::move(input));
     }
+    if (progress != 0 && runs % progress == 0) {
+      std::printf("%s: %llu inputs in %.0f s, %zu edges, %zu inputs kept\n", name.c_str(), runs, now_seconds() - start,
+                  coverage.edges(), pool.size() - seeds);
+      std::fflush(stdout);
+    }
   }
-  std::printf("%s: %llu inputs in %.1f s (seed %llu), %zu edges, %zu blocks, %zu inputs kept (%zu seeds), no fault\n",
+  std::printf("%s: %llu inputs in %.1f s (seed %llu), %zu edges, %zu inputs kept (%zu seeds), no fault\n",
               name.c_str(), runs, now_seconds() - start, static_cast<unsigned long long>(seed), coverage.edges(),
-              Coverage::blocks(), pool.size() - seeds, seeds);
+              pool.size() - seeds, seeds);
   return 0;
 }
