@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pos = next + 1;
   }
   fields.resize(6);
+  // A command as long as a settings line can sensibly be; the expansion
+  // searches the whole command again after each macro.
+  if (fields[0].size() > 256) fields[0].resize(256);
   const std::string& command = fields[0];
   state.settings.workEditor = fields[1];
   state.settings.configEditor = fields[2];

@@ -83,7 +83,7 @@ __attribute__((no_sanitize("address", "undefined"))) void remember(const void* b
   for (std::size_t i = 0; i < size; ++i) h = h * 131 + p[i];
   DictWord& w = g_dict[mix(h) % kDictSize];
   w.size = static_cast<std::uint8_t>(size);
-  std::memcpy(w.bytes, bytes, size);
+  for (std::size_t i = 0; i < size; ++i) w.bytes[i] = static_cast<char>(p[i]);   // not through the interceptor
 }
 
 // Comparisons are many: one constant in 16 is taken (a constant compared
