@@ -1,0 +1,170 @@
+// Starting a host program and waiting for it (see program_start.h): the
+// one place where this system starts a process.
+//
+// posix_spawn shares the parent's memory until the exec instead of copying
+// it, which keeps the launcher's cycle short, and reports a failed exec
+// itself.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "platform/program_start.h"
+
+extern char** environ;
+
+namespace zolt {
+
+namespace {
+
+// How long a child that ran out of time gets to end before it is killed.
+constexpr int TERMINATE_GRACE_MS = 2000;
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  out.reserve(strings.size() + 1);
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+long now_ms() {
+  timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// Waits for the child without a limit. True when it ended.
+bool wait_without_limit(pid_t pid, int& status) {
+  pid_t w = 0;
+  do {
+    w = ::waitpid(pid, &status, 0);
+  } while (w < 0 && errno == EINTR);
+  return w == pid;
+}
+
+// Waits for the child for at most timeout_ms. True when it ended; its wait
+// status is in status.
+bool wait_at_most(pid_t pid, long timeout_ms, int& status) {
+  const long deadline = now_ms() + timeout_ms;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) {
+      ended = true;
+      break;
+    }
+    if (w < 0 && errno != EINTR) break;
+    const long left = deadline - now_ms();
+    if (left <= 0) break;
+    if (pidfd >= 0) {
+      pollfd p {pidfd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(left > 1000000 ? 1000000 : left));
+    } else {
+      // Kernels without pidfd: a short sleep between looks.
+      timespec pause {0, 20 * 1000000L};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
+// Ends a child that ran out of time: SIGTERM, then SIGKILL after the grace.
+void stop_child(pid_t pid, int& status) {
+  ::kill(pid, SIGTERM);
+  if (!wait_at_most(pid, TERMINATE_GRACE_MS, status)) {
+    ::kill(pid, SIGKILL);
+    wait_without_limit(pid, status);
+  }
+}
+
+}  // namespace
+
+ProgramEnd start_and_wait(const ProgramStart& start) {
+  ProgramEnd end;
+  // Everything the child needs is prepared before the start.
+  std::vector<std::string> env_strings = child_environment(environ, start.env_set);
+  std::vector<std::string> argv_strings = start.argv;
+  if (argv_strings.empty()) argv_strings.push_back(start.host_path);
+  std::vector<char*> envp = pointers(env_strings);
+  std::vector<char*> argv = pointers(argv_strings);
+
+  // The chosen descriptors out of the way first, so that placing one never
+  // overwrites another that is still to be placed.
+  const int moved[3] = {::fcntl(start.io.in, F_DUPFD_CLOEXEC, 10), ::fcntl(start.io.out, F_DUPFD_CLOEXEC, 10),
+                        ::fcntl(start.io.err, F_DUPFD_CLOEXEC, 10)};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int target = 0; target < 3; ++target) {
+    if (moved[target] >= 0) posix_spawn_file_actions_adddup2(&actions, moved[target], target);
+  }
+
+  std::fflush(nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  constexpr std::size_t IGNORED = std::size(SIGNALS_IGNORED_WHILE_WAITING);
+  struct sigaction old_actions[IGNORED] {};
+  for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &ignore, &old_actions[i]);
+  sigset_t chld, old_mask;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &chld, &old_mask);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : SIGNALS_DEFAULT_IN_CHILD) sigaddset(&defaults, s);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = 0;
+  const int r = start.host_path.empty()
+                    ? ENOENT
+                    : posix_spawn(&pid, start.host_path.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  for (int fd : moved) {
+    if (fd >= 0) ::close(fd);
+  }
+  if (r != 0) {
+    end.start_errno = r;
+  } else {
+    int wstatus = 0;
+    bool ended = false;
+    if (start.timeout_seconds > 0) {
+      ended = wait_at_most(pid, start.timeout_seconds * 1000L, wstatus);
+      if (!ended) {
+        end.timed_out = true;
+        stop_child(pid, wstatus);
+        ended = true;
+      }
+    } else {
+      ended = wait_without_limit(pid, wstatus);
+    }
+    if (ended && WIFEXITED(wstatus)) end.status = WEXITSTATUS(wstatus);
+    if (ended && WIFSIGNALED(wstatus)) {
+      end.status = 128 + WTERMSIG(wstatus);
+      end.signalled = true;
+    }
+  }
+
+  for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &old_actions[i], nullptr);
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  return end;
+}
+
+}  // namespace zolt
