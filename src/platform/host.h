@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/processes.h"
 #include "platform/screen.h"
+#include "platform/window_open.h"
 
 namespace zolt {
 
@@ -66,15 +67,17 @@ struct HostBundle {
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Host> host;
 };
-HostBundle make_host();
+// open_window: how this program opens the window (window_open.h).
+HostBundle make_host(window::WindowOpener open_window);
 
 // The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
 // "window" without a display: a line on standard error says so and the
-// default is used. The none front end of a program takes its keys from the key script
+// default is used; with one, open_window opens it (or says why not, and the
+// default is used). The none front end of a program takes its keys from the key script
 // that ZOLT_KEYS names (see key_script.h) and waits in real time; when the
 // script is exhausted and the program waits for a key, it prints
 // "no more keys in ZOLT_KEYS" to standard error and ends the program with
 // exit status 3. An unreadable script or a bad line ends it with status 1.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock);
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window);
 
 }  // namespace zolt

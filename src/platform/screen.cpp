@@ -8,9 +8,13 @@
 // changes; the text colour alone does not (it shows only once printed with).
 #include "platform/screen.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "platform/sjis.h"
 
@@ -28,8 +32,77 @@ bool same_cell(const TextCell& a, const TextCell& b) {
 
 }  // namespace
 
+// -- graphic page memory ------------------------------------------------------
+
+namespace {
+
+// A page's mapping: whole pages of the system.
+constexpr std::size_t PAGE_BYTES = (PAGE_PIXELS + 4095) / 4096 * 4096;
+
+std::uint8_t* map_zero_page() {
+  void* p = ::mmap(nullptr, PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(p);
+}
+
+}  // namespace
+
+PixelPage::PixelPage() : pixels_(map_zero_page()) {}
+
+PixelPage::~PixelPage() {
+  if (pixels_ != nullptr) ::munmap(pixels_, PAGE_BYTES);
+}
+
+PixelPage::PixelPage(const PixelPage& other) : PixelPage() { *this = other; }
+
+PixelPage& PixelPage::operator=(const PixelPage& other) {
+  if (this == &other) return *this;
+  if (pixels_ == nullptr) {
+    pixels_ = map_zero_page();
+    blank_ = true;
+    supplied_ = false;
+  }
+  if (other.blank_) {
+    clear();
+  } else {
+    mark_drawn();
+    std::memcpy(pixels_, other.pixels_, PAGE_PIXELS);
+  }
+  return *this;
+}
+
+PixelPage::PixelPage(PixelPage&& other) noexcept
+    : pixels_(std::exchange(other.pixels_, nullptr)), blank_(other.blank_), supplied_(other.supplied_) {}
+
+PixelPage& PixelPage::operator=(PixelPage&& other) noexcept {
+  if (this == &other) return *this;
+  if (pixels_ != nullptr) ::munmap(pixels_, PAGE_BYTES);
+  pixels_ = std::exchange(other.pixels_, nullptr);
+  blank_ = other.blank_;
+  supplied_ = other.supplied_;
+  return *this;
+}
+
+void PixelPage::mark_drawn() {
+  if (!blank_) return;
+  blank_ = false;
+#ifdef MADV_POPULATE_WRITE
+  // All of the page's memory in one request (a kernel without it refuses,
+  // and the memory comes one fault at a time as before).
+  if (!supplied_) ::madvise(pixels_, PAGE_BYTES, MADV_POPULATE_WRITE);
+#endif
+  supplied_ = true;
+}
+
+void PixelPage::clear() {
+  if (blank_) return;
+  std::memset(pixels_, 0, PAGE_PIXELS);
+  blank_ = true;
+}
+
+// -- screen -------------------------------------------------------------------
+
 Screen::Screen() {
-  for (auto& page : pages_) page.assign(PAGE_PIXELS, 0);
   reset_palette();
   version_ = 0;
 }
@@ -196,10 +269,11 @@ void Screen::touch_page(int page) {
 namespace {
 
 // Sets one pixel when it lies on the plane; true when its colour changed.
-bool plot(std::vector<std::uint8_t>& page, long long x, long long y, std::uint8_t colour) {
+bool plot(PixelPage& page, long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= GRAPHIC_WIDTH || y < 0 || y >= GRAPHIC_HEIGHT) return false;
-  auto& p = page[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
+  auto& p = page.data()[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
   if (p == colour) return false;
+  page.mark_drawn();
   p = colour;
   return true;
 }
@@ -277,7 +351,12 @@ void Screen::fill_rectangle(int x1, int y1, int x2, int y2, int colour) {
   const int bottom = std::min(std::max(y1, y2), GRAPHIC_HEIGHT - 1);
   if (left > right || top > bottom) return;
   auto& page = pages_[active_];
-  bool changed = false;
+  // On a blank page colour 0 changes nothing, and any other colour changes
+  // every pixel: no pixel needs to be read (reading would map the page's
+  // memory twice, once to read and once to write).
+  if (page.blank() && c == 0) return;
+  bool changed = page.blank();
+  page.mark_drawn();
   for (int y = top; y <= bottom; ++y) {
     auto* first = page.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + left;
     auto* last = first + (right - left + 1);
@@ -291,18 +370,18 @@ void Screen::fill_rectangle(int x1, int y1, int x2, int y2, int colour) {
 
 void Screen::clear_page() {
   auto& page = pages_[active_];
+  if (page.blank()) return;
   // All zero when the first pixel is 0 and every pixel equals the next one
   // (memcmp is much faster than a loop over 256,000 pixels).
-  const bool clear = page[0] == 0 && std::memcmp(page.data(), page.data() + 1, page.size() - 1) == 0;
-  if (!clear) {
-    std::fill(page.begin(), page.end(), 0);
-    touch_page(active_);
-  }
+  const std::uint8_t* p = page.data();
+  const bool clear = p[0] == 0 && std::memcmp(p, p + 1, PAGE_PIXELS - 1) == 0;
+  page.clear();
+  if (!clear) touch_page(active_);
 }
 
 std::uint8_t Screen::pixel(int page, int x, int y) const {
   if (page < 0 || page > 1 || x < 0 || x >= GRAPHIC_WIDTH || y < 0 || y >= GRAPHIC_HEIGHT) return 0;
-  return pages_[page][static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
+  return pages_[page].data()[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
 }
 
 // -- palette --------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,35 @@ struct TextCell {
 // A palette entry, each component 0-15 (the PC-98 4096-colour palette).
 struct PaletteEntry {
   std::uint8_t green = 0, red = 0, blue = 0;
+};
+
+// One graphic page: 640 x 400 colour numbers, all 0 at first. Its memory is
+// mapped already zero from the system and not written to make it so, so that
+// a page nothing is drawn on costs no memory; blank() tells that no pixel has
+// been set since. The first drawing on a blank page has the system supply
+// all of its memory at once, rather than one fault at a time as the pixels
+// are reached.
+class PixelPage {
+ public:
+  PixelPage();
+  ~PixelPage();
+  PixelPage(const PixelPage& other);
+  PixelPage& operator=(const PixelPage& other);
+  PixelPage(PixelPage&& other) noexcept;
+  PixelPage& operator=(PixelPage&& other) noexcept;
+
+  std::uint8_t* data() { return pixels_; }
+  const std::uint8_t* data() const { return pixels_; }
+  bool blank() const { return blank_; }
+  // To be called before pixels are set through data().
+  void mark_drawn();
+  // Every pixel 0 again.
+  void clear();
+
+ private:
+  std::uint8_t* pixels_ = nullptr;
+  bool blank_ = true;
+  bool supplied_ = false;   // the memory was asked for whole once
 };
 
 class Screen {
@@ -95,7 +125,7 @@ class Screen {
   void touch_page(int page);
 
   std::array<TextCell, TEXT_ROWS * TEXT_COLS> text_{};
-  std::array<std::vector<std::uint8_t>, 2> pages_;
+  std::array<PixelPage, 2> pages_;
   std::array<PaletteEntry, 16> palette_{};
   int row_ = 1, col_ = 1, colour_ = 7;
   bool cursor_shown_ = false;

@@ -1,11 +1,8 @@
 // Shift-JIS helpers and the conversions between Shift-JIS (CP932) and UTF-8.
 #include "platform/sjis.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "generated/cp932_table.h"
 
@@ -65,52 +62,30 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t pos) {
   return length;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t length = utf8_sequence_length(s, pos);
-    if (length == 0) return false;
-    pos += length;
+// The code point of the valid UTF-8 sequence of length bytes at pos.
+std::uint32_t code_point(std::string_view s, std::size_t pos, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[pos + i])); };
+  switch (length) {
+    case 1: return byte(0);
+    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
   }
-  return true;
 }
 
-// One iconv conversion descriptor, closed on every way out.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts as much of in as it can, appending to out. Returns 0 when all
-  // of it was converted, else errno (EILSEQ or EINVAL) with in advanced to
-  // the offending bytes.
-  int convert(std::string_view& in, std::string& out) {
-    char buffer[256];
-    while (!in.empty()) {
-      char* src = const_cast<char*>(in.data());
-      std::size_t src_left = in.size();
-      char* dst = buffer;
-      std::size_t dst_left = sizeof buffer;
-      const std::size_t result = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      const int error = errno;
-      out.append(buffer, static_cast<std::size_t>(dst - buffer));
-      in.remove_prefix(in.size() - src_left);
-      if (result != static_cast<std::size_t>(-1)) continue;
-      if (error == E2BIG) continue;
-      return error;
-    }
-    return 0;
-  }
-
-  void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-
- private:
-  iconv_t cd_;
-};
+// Appends the CP932 form of one code point, through the table the build took
+// from iconv's CP932 (the same result as iconv, with no converter to load).
+// false when it has none (nothing outside the BMP has one).
+bool append_cp932(std::string& out, std::uint32_t cp) {
+  if (cp > 0xFFFF) return false;
+  const std::uint16_t* end = cp932::ENCODE_FROM + cp932::ENCODED;
+  const std::uint16_t* at = std::lower_bound(cp932::ENCODE_FROM, end, static_cast<std::uint16_t>(cp));
+  if (at == end || *at != cp) return false;
+  const std::uint16_t bytes = cp932::ENCODE_TO[at - cp932::ENCODE_FROM];
+  if (bytes > 0xFF) out += static_cast<char>(bytes >> 8);
+  out += static_cast<char>(bytes & 0xFF);
+  return true;
+}
 
 }  // namespace
 
@@ -222,40 +197,29 @@ std::string to_utf8(std::string_view s) {
 
 std::optional<std::string> from_utf8(std::string_view s) {
   if (all_ascii(s)) return std::string(s);
-  if (!valid_utf8(s)) return std::nullopt;
-  Converter converter("CP932", "UTF-8");
-  if (!converter.ok()) return std::nullopt;
   std::string out;
-  std::string_view rest = s;
-  if (converter.convert(rest, out) != 0) return std::nullopt;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const std::size_t length = utf8_sequence_length(s, pos);
+    if (length == 0 || !append_cp932(out, code_point(s, pos, length))) return std::nullopt;
+    pos += length;
+  }
   return out;
 }
 
+// One valid UTF-8 character at a time, so that a character without a
+// Shift-JIS form and a broken sequence are both dropped whole.
 std::string from_utf8_lossy(std::string_view s) {
   if (all_ascii(s)) return std::string(s);
   std::string out;
-  Converter converter("CP932", "UTF-8");
-  if (!converter.ok()) {
-    for (unsigned char c : s) {
-      if (c < 0x80) out += static_cast<char>(c);
-    }
-    return out;
-  }
-  // Convert one valid UTF-8 character at a time, so that a character
-  // without a Shift-JIS form and a broken sequence are both dropped whole.
+  out.reserve(s.size());
   for (std::size_t pos = 0; pos < s.size();) {
     const std::size_t length = utf8_sequence_length(s, pos);
     if (length == 0) {
       pos += 1;
       continue;
     }
-    std::string_view one = s.substr(pos, length);
-    std::string piece;
-    if (converter.convert(one, piece) == 0) {
-      out += piece;
-    } else {
-      converter.reset();
-    }
+    append_cp932(out, code_point(s, pos, length));
     pos += length;
   }
   return out;

@@ -6,6 +6,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -143,6 +145,50 @@ TEST(Sjis, FromUtf8RefusesWhatHasNoShiftJisForm) {
   EXPECT_EQ(sjis::from_utf8("a\xC3"), std::nullopt);        // cut sequence
   EXPECT_EQ(sjis::from_utf8("\xC0\xAF"), std::nullopt);     // overlong "/"
   EXPECT_EQ(sjis::from_utf8("\xED\xA0\x80"), std::nullopt); // surrogate
+}
+
+// What iconv's CP932 makes of one character given as UTF-8; nullopt when it
+// refuses it.
+std::optional<std::string> iconv_cp932(const std::string& utf8_text) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  char* in = const_cast<char*>(utf8_text.data());
+  std::size_t in_left = utf8_text.size();
+  char buffer[16];
+  char* dst = buffer;
+  std::size_t out_left = sizeof buffer;
+  const std::size_t result = iconv(cd, &in, &in_left, &dst, &out_left);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(dst - buffer));
+}
+
+std::string utf8_of(std::uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+TEST(Sjis, FromUtf8EncodesEveryCharacterAsIconvDoes) {
+  for (std::uint32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    // Each character after a double-byte one, so that no text is all ASCII
+    // (all-ASCII text is taken as it stands); the lossy form drops only
+    // what has no Shift-JIS form.
+    const std::string text = utf8(u8"漢") + utf8_of(cp);
+    const std::optional<std::string> expected = iconv_cp932(text);
+    ASSERT_EQ(sjis::from_utf8(text), expected) << std::hex << cp;
+    ASSERT_EQ(sjis::from_utf8_lossy(text), expected.value_or("漢")) << std::hex << cp;
+  }
 }
 
 TEST(Sjis, LossyAndHostConversions) {

@@ -1,28 +1,7 @@
 // ZOLT_EXE.EXE: the menu program. The launcher starts it with the hand-over
-// drive letter and, optionally, the settings directory.
-#include <cstdio>
-#include <exception>
-#include <string>
+// drive letter and, optionally, the settings directory. It is linked
+// statically (the launcher starts it at every cycle), so for the window it
+// hands its start over to its twin, ZOLT_EXE.EXE-window.
+#include "menu/core/menu_program.h"
 
-#include "menu/core/start_up.h"
-#include "platform/host.h"
-#include "platform/sjis.h"
-
-// (Standard error through stdio, not <iostream>: the streams' start-up would
-// build the C++ locale at every menu start.)
-int main(int argc, char** argv) {
-  try {
-    zolt::HostBundle bundle = zolt::make_host();
-    std::string command_line;
-    for (int i = 1; i < argc; ++i) {
-      if (i > 1) command_line += ' ';
-      command_line += zolt::sjis::from_host(argv[i]);
-    }
-    return zolt::run_menu_program(*bundle.host, command_line);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "ZOLT_EXE: %s\n", e.what());
-  } catch (...) {
-    std::fputs("ZOLT_EXE: unexpected failure\n", stderr);
-  }
-  return 1;
-}
+int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::hand_over_window); }

@@ -235,7 +235,7 @@ TEST(WindowChoice, WithoutADisplayOneLineSaysSoAndTheDefaultIsUsed) {
   ::setenv("ZOLT_DISPLAY", "window", 1);
   ManualClock clock;
   ::testing::internal::CaptureStderr();
-  auto front = make_front_end(clock);
+  auto front = make_front_end(clock, window::load_window_module);
   const std::string said = ::testing::internal::GetCapturedStderr();
   ::unsetenv("ZOLT_DISPLAY");
   EXPECT_EQ(said, "ZOLT_DISPLAY=window: no display (DISPLAY and WAYLAND_DISPLAY are unset); using the terminal\n");
