@@ -146,9 +146,9 @@ class Dos {
   void sync_replacement_folder(const StagedFile& staged);
   void discard_replacement(StagedFile& staged);
   // Removes the files that replace_file of a program that no longer runs
-  // left beside path (a save cut short by kill -9); a running program's
-  // file stays. Returns how many went.
-  int remove_stale_replacements(const std::string& path);
+  // left beside each of paths (a save cut short by kill -9); a running
+  // program's file stays. Each folder is listed once. Returns how many went.
+  int remove_stale_replacements(const std::vector<std::string>& paths);
   // Random-access records: size bytes at offset (a short read gives what
   // is there); write extends the file as needed.
   int read_record(const std::string& path, std::uint32_t offset, std::size_t size, std::string& out) const;

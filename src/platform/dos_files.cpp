@@ -305,30 +305,43 @@ void Dos::discard_replacement(StagedFile& staged) {
   staged.temp_host.clear();
 }
 
-int Dos::remove_stale_replacements(const std::string& path) {
-  std::optional<ResolvedPath> target = resolve(path);
-  if (!target || target->is_device) return 0;
-  struct stat old {};
-  bool existed = false;
-  const std::string host = replaced_host_file(*target, &existed, &old);
-  const std::string folder = parent_of(host);
-  const std::string prefix = replacement_prefix(host.substr(host.rfind('/') + 1));
-  int removed = 0;
-  for (const HostName& entry : list_folder(folder)) {
-    const std::string& name = entry.host;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    // ".NAME.new-PID-N": only a file of a program that is gone (or of an
-    // earlier program that had this very number) is a leftover.
+int Dos::remove_stale_replacements(const std::vector<std::string>& paths) {
+  // The prefix of each file's replacements, by the folder they are made in;
+  // each folder is listed once.
+  std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+  for (const std::string& path : paths) {
+    std::optional<ResolvedPath> target = resolve(path);
+    if (!target || target->is_device) continue;
+    struct stat old {};
+    bool existed = false;
+    const std::string host = replaced_host_file(*target, &existed, &old);
+    const std::string folder = parent_of(host);
+    const std::string prefix = replacement_prefix(host.substr(host.rfind('/') + 1));
+    auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+    if (at == folders.end()) at = folders.insert(folders.end(), {folder, {}});
+    at->second.push_back(prefix);
+  }
+  // ".NAME.new-PID-N": only a file of a program that is gone (or of an
+  // earlier program that had this very number) is a leftover.
+  const auto leftover = [](const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string rest = name.substr(prefix.size());
     const std::size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos) continue;
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789-") != std::string::npos) return false;
     const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-    if (pid <= 0) continue;
+    if (pid <= 0) return false;
     const bool running = pid != getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-    if (running) continue;
-    struct stat st {};
-    const std::string file = host_join(folder, name);
-    if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+    return !running;
+  };
+  int removed = 0;
+  for (const auto& [folder, prefixes] : folders) {
+    for (const HostName& entry : list_folder(folder)) {
+      const std::string& name = entry.host;
+      if (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return leftover(name, p); })) continue;
+      struct stat st {};
+      const std::string file = host_join(folder, name);
+      if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+    }
   }
   return removed;
 }

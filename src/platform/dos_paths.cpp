@@ -207,16 +207,20 @@ std::optional<std::string> device_of(const std::string& component) {
 // Shift-JIS form wins, else the first (in Shift-JIS order) that matches
 // without regard to ASCII case. When nothing matched because the folder
 // could not be looked at (not listable, a search the host refused),
-// unsearchable is set: the name may well be there.
+// unsearchable is set: the name may well be there. An exact match leaves
+// its lstat in exact_stat and sets have_stat (the caller need not ask again).
 std::optional<HostName> find_entry(const std::string& host_folder, const std::string& component,
-                                   bool& unsearchable) {
+                                   bool& unsearchable, struct stat& exact_stat, bool& have_stat) {
   unsearchable = false;
+  have_stat = false;
   bool exact_unknown = false;
   if (std::optional<std::string> utf8 = strict_utf8(component)) {
-    struct stat st {};
-    if (lstat(host_join(host_folder, *utf8).c_str(), &st) == 0) {
+    if (lstat(host_join(host_folder, *utf8).c_str(), &exact_stat) == 0) {
       std::optional<std::string> name = dos_name_of(*utf8);
-      if (name && *name == component) return HostName{*utf8, *name};
+      if (name && *name == component) {
+        have_stat = true;
+        return HostName{*utf8, *name};
+      }
     } else if (errno != ENOENT && errno != ENOTDIR) {
       exact_unknown = true;
     }
@@ -362,7 +366,8 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
   out.drive = drive;
   out.dos_path = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   out.host_path = entry->host_folder;
-  const std::string root = real_root(*entry);
+  // The drive's real folder, looked up only when a link needs it.
+  std::optional<std::string> root;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     const bool last = i + 1 == components.size();
@@ -377,7 +382,9 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
       }
     }
     bool unsearchable = false;
-    std::optional<HostName> found = find_entry(out.host_path, component, unsearchable);
+    struct stat st {};
+    bool have_stat = false;
+    std::optional<HostName> found = find_entry(out.host_path, component, unsearchable, st, have_stat);
     if (!found) {
       // A folder that cannot be looked into: the name may exist, so it is
       // neither "not found" nor free to be made.
@@ -393,17 +400,20 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
       break;
     }
     const std::string next = host_join(out.host_path, found->host);
-    struct stat st {};
-    if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (!have_stat) have_stat = lstat(next.c_str(), &st) == 0;
+    const bool link = have_stat && S_ISLNK(st.st_mode);
+    if (link) {
       // A symbolic link must stay inside the drive. One that leads outside,
       // or nowhere, is refused with access_denied rather than "not found":
       // the entry is there, and a caller told "not found" might go on to
       // create a file of that name, which would go through the link.
       std::optional<std::string> target = real_path(next);
       if (!target) return fail(last ? dos_error::access_denied : dos_error::path_not_found);
-      if (!host_within(root, *target)) return fail(dos_error::access_denied);
+      if (!root) root = real_root(*entry);
+      if (!host_within(*root, *target)) return fail(dos_error::access_denied);
     }
-    if (!last && !is_folder(next)) return fail(dos_error::path_not_found);
+    // (What is not a link is a folder exactly when its lstat says so.)
+    if (!last && !(have_stat && !link ? S_ISDIR(st.st_mode) : is_folder(next))) return fail(dos_error::path_not_found);
     out.dos_path += found->dos;
     if (!last) out.dos_path += '\\';
     out.host_path = next;

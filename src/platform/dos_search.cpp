@@ -125,7 +125,8 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
     }
   }
   const DriveEntry* drive = drives_.find(folder->drive);
-  const std::string root = drive != nullptr ? real_root(*drive) : folder->host_path;
+  // The drive's real folder, looked up only when a link needs it.
+  std::optional<std::string> root;
   // A folder that cannot be listed is not an empty one: the search is
   // refused, so that no caller takes "cannot look" for "not there".
   bool listed = false;
@@ -139,7 +140,8 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
     if (S_ISLNK(link.st_mode)) {
       // Links that lead outside the drive, or nowhere, are not shown.
       std::optional<std::string> target = real_path(host);
-      if (!target || !host_within(root, *target)) continue;
+      if (!root) root = drive != nullptr ? real_root(*drive) : folder->host_path;
+      if (!target || !host_within(*root, *target)) continue;
     }
     std::uint32_t size = 0;
     std::optional<std::uint8_t> attributes = attributes_of_host(host, &size);

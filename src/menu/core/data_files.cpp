@@ -204,11 +204,13 @@ std::vector<std::string> remove_stale_files(MenuState& state) {
 }
 
 void remove_save_leftovers(MenuState& state) {
+  std::vector<std::string> paths;
   for (const FileKind kind : {FILE_SETTINGS, FILE_TABLE}) {
     const std::string path = build_path(state, kind);
-    state.host.dos.remove_stale_replacements(path);
-    state.host.dos.remove_stale_replacements(backup_path(path));
+    paths.push_back(path);
+    paths.push_back(backup_path(path));
   }
+  state.host.dos.remove_stale_replacements(paths);
 }
 
 }  // namespace zolt
