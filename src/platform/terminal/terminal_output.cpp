@@ -63,55 +63,36 @@ constexpr std::array<Glyph, 256> single_glyphs() {
 }
 constexpr std::array<Glyph, 256> SINGLE_GLYPHS = single_glyphs();
 
-// Every Shift-JIS character's UTF-8 text and width. The pairs of one lead
-// byte are converted together the first time one of them is shown, so a
-// start-up converts only the few rows its screen uses. All zero until then,
-// so that the table takes memory only for the rows converted.
+// Every Shift-JIS character's UTF-8 text and width. Each pair is converted
+// the first time it is shown, so a start-up converts only the characters its
+// screen shows. All zero until then (a glyph of length 0 is one not yet
+// converted), so that the table takes memory only where it was used.
 class GlyphTable {
  public:
   const Glyph& single(std::uint8_t b) const { return SINGLE_GLYPHS[b]; }
   const Glyph& pair(std::uint8_t lead, std::uint8_t trail) const {
     if (lead < 0x80) return GETA;
-    if (!converted_[lead - 0x80]) convert_row(lead);
-    const Glyph& g = pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000];
-    return g.length == 0 ? GETA : g;
+    Glyph& g = pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000];
+    if (g.length == 0) g = convert(lead, trail);
+    return g;
   }
 
  private:
-  // All pairs of one lead byte through one conversion, one per line.
-  void convert_row(std::uint8_t lead) const {
-    converted_[lead - 0x80] = true;
-    if (!sjis::is_lead(lead)) return;
-    std::string all;
-    std::vector<std::uint8_t> order;
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail == 0x7F) continue;
-      all += static_cast<char>(lead);
-      all += static_cast<char>(trail);
-      all += '\n';
-      order.push_back(static_cast<std::uint8_t>(trail));
-    }
-    const std::string utf8 = sjis::to_utf8(all);
-    std::size_t start = 0;
-    for (std::uint8_t trail : order) {
-      const std::size_t end = utf8.find('\n', start);
-      if (end == std::string::npos) break;
-      const std::string_view text(utf8.data() + start, end - start);
-      start = end + 1;
-      const std::uint32_t cp = single_code_point(text);
-      Glyph g = GETA;   // not a character of the code page
-      if (cp >= 0xA0 && cp != 0xFFFD) {
-        g = Glyph{};
-        std::memcpy(g.text, text.data(), text.size());
-        g.length = static_cast<std::uint8_t>(text.size());
-        g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
-      }
-      pairs_[(static_cast<unsigned>(lead) << 8 | trail) - 0x8000] = g;
-    }
+  // One pair as sjis::to_utf8 converts it; the geta mark when it is not one
+  // character of the code page.
+  static Glyph convert(std::uint8_t lead, std::uint8_t trail) {
+    if (!sjis::is_lead(lead)) return GETA;
+    const std::string text = sjis::to_utf8(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    const std::uint32_t cp = single_code_point(text);
+    if (cp < 0xA0 || cp == 0xFFFD) return GETA;
+    Glyph g{};
+    std::memcpy(g.text, text.data(), text.size());
+    g.length = static_cast<std::uint8_t>(text.size());
+    g.width = reliably_wide(cp) ? Width::wide : Width::ambiguous;
+    return g;
   }
 
   mutable std::array<Glyph, 0x8000> pairs_{};
-  mutable std::array<bool, 0x80> converted_{};
 };
 
 const GlyphTable& glyphs() {
