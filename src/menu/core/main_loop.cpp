@@ -640,6 +640,11 @@ void main_key_loop(MenuState& state) {
   state.timedLaunchArmed = 0;
   state.swapSource = 0;
   draw_menu_first(state);
+  // The first frame goes out before the housekeeping that nothing on it
+  // waits for: what saves of an earlier run that were cut short left in the
+  // settings folder (before any save of this run can be asked for).
+  state.host.front.present(state.host.screen);
+  remove_save_leftovers(state);
   MainLoop loop(state);
   while (loop.pass()) {
   }

@@ -136,7 +136,8 @@ int run_menu_program(Host& host, const std::string& command_line) {
   state.shortcut_map = std::string(26, '0');
   state.startupExtension = startup_extension_from(host.dos);
 
-  // 6. Leftovers of an earlier run.
+  // 6. Leftovers of an earlier run (the files a cut-short save left go once
+  // the menu is on screen: main_key_loop).
   const std::vector<std::string> stayed = remove_stale_files(state);
   if (!stayed.empty()) {
     for (const std::string& path : stayed) host.console_write("前回の引き渡しファイルを削除できません： " + path + "\r\n");
@@ -144,7 +145,6 @@ int run_menu_program(Host& host, const std::string& command_line) {
     host.front.console_read_key();
     host.console_write("\r\n");
   }
-  remove_save_leftovers(state);
 
   // 7. The data files.
   const int loaded = load_tables(state, TABLES_BOTH);
