@@ -129,7 +129,7 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
     // 6. The menu program, with the drive letter and the user argument.
     std::vector<std::string> menu_args{std::string(1, letter)};
     if (argument) menu_args.push_back(*argument);
-    const int menu_status = processes.run_program(menu->host_path, menu_args);
+    const int menu_status = processes.run_menu(menu->host_path, menu_args);
     // A menu ended by a signal (Ctrl+C, kill) ends the loop with the
     // shells' status for it, 128 + the signal's number, so that
     // "ZOLT306 && next" stops there; a hand-over it may have left is not

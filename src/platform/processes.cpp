@@ -16,7 +16,16 @@ HostProcesses::HostProcesses(Dos& dos, FrontEnd* front) : dos_(dos), front_(fron
 // them): the arguments go over as text in UTF-8, never turned into host
 // paths.
 int HostProcesses::run_program(const std::string& host_path, const std::vector<std::string>& args) {
+  return run(host_path, args, false);
+}
+
+int HostProcesses::run_menu(const std::string& host_path, const std::vector<std::string>& args) {
+  return run(host_path, args, true);
+}
+
+int HostProcesses::run(const std::string& host_path, const std::vector<std::string>& args, bool here) {
   ProgramStart start;
+  start.start_here = here;
   start.host_path = host_path;
   start.argv.push_back(host_path);
   for (std::string& a : host_arguments(dos_, true, args)) start.argv.push_back(std::move(a));

@@ -17,6 +17,11 @@ class Processes {
   // handed over in UTF-8) and waits. The exit status, or -1 when it could not
   // be started. Nothing goes through /bin/sh.
   virtual int run_program(const std::string& host_path, const std::vector<std::string>& args) = 0;
+  // run_program for the menu program, which starts nothing before a key:
+  // it may be started on this process's processor (ProgramStart::start_here).
+  virtual int run_menu(const std::string& host_path, const std::vector<std::string>& args) {
+    return run_program(host_path, args);
+  }
   // Runs a DOS command line as "INTERPRETER /C LINE" and waits; an empty line
   // starts the interpreter interactively. The status, or -1.
   virtual int run_command_line(const std::string& line) = 0;
@@ -29,9 +34,12 @@ class HostProcesses final : public Processes {
  public:
   HostProcesses(Dos& dos, FrontEnd* front);
   int run_program(const std::string& host_path, const std::vector<std::string>& args) override;
+  int run_menu(const std::string& host_path, const std::vector<std::string>& args) override;
   int run_command_line(const std::string& line) override;
 
  private:
+  int run(const std::string& host_path, const std::vector<std::string>& args, bool here);
+
   Dos& dos_;
   FrontEnd* front_;
 };

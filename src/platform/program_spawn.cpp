@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +36,29 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   for (auto& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
+}
+
+// posix_spawn, with the child started on this processor when here is set
+// (ProgramStart::start_here). When the set of processors cannot be read or
+// changed (or is one processor already), the start is an ordinary one.
+int spawn(pid_t& pid, const char* path, const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attr,
+          char* const* argv, char* const* envp, bool here) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  bool held = here && ::sched_getaffinity(0, sizeof own, &own) == 0 && CPU_COUNT(&own) > 1;
+  if (held) {
+    const int cpu = ::sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (cpu >= 0 && cpu < CPU_SETSIZE) CPU_SET(cpu, &one);
+    held = cpu >= 0 && cpu < CPU_SETSIZE && ::sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  const int r = posix_spawn(&pid, path, actions, attr, argv, envp);
+  if (held) {
+    ::sched_setaffinity(0, sizeof own, &own);
+    if (r == 0) ::sched_setaffinity(pid, sizeof own, &own);
+  }
+  return r;
 }
 
 long now_ms() {
@@ -134,7 +158,7 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   pid_t pid = 0;
   const int r = start.host_path.empty()
                     ? ENOENT
-                    : posix_spawn(&pid, start.host_path.c_str(), &actions, &attr, argv.data(), envp.data());
+                    : spawn(pid, start.host_path.c_str(), &actions, &attr, argv.data(), envp.data(), start.start_here);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   for (int fd : moved) {

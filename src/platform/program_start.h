@@ -48,6 +48,15 @@ struct ProgramStart {
   // > 0: a child that runs longer is ended (SIGTERM, then SIGKILL when it
   // has not ended within a grace of two seconds).
   int timeout_seconds = 0;
+  // The child starts on the processor this process runs on (from here this
+  // process only waits): it finds that processor's caches warm, and no idle
+  // processor has to be woken for it, which on a virtual machine can take
+  // longer than the start itself. It is held there only while it starts:
+  // both get this process's set of processors back as soon as this process
+  // runs again after the child's exec. Only for a program that starts
+  // nothing of its own at once (the menu waits for a key), so that nothing
+  // it starts can inherit the start's single processor.
+  bool start_here = false;
 };
 
 struct ProgramEnd {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +176,42 @@ TEST_F(ProgramStartTest, AChildThatRunsOutOfTimeIsStopped) {
   EXPECT_TRUE(end.timed_out);
   EXPECT_TRUE(end.signalled);
   EXPECT_EQ(end.status, 128 + SIGTERM);
+}
+
+std::string allowed_processors(const std::string& status_file) {
+  std::istringstream in(file_text(status_file));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 18));
+  }
+  return "";
+}
+
+// A child started on this processor is held there only while it starts: a
+// moment later it runs on the parent's set of processors again, and so does
+// the parent. The parent's set is narrowed to two processors first (when
+// there are two), so that "back" cannot mean "all of them".
+TEST_F(ProgramStartTest, AChildStartedHereGetsTheParentsProcessorsBack) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &two);
+      ++n;
+    }
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+  const std::string own = allowed_processors("/proc/self/status");
+  ProgramStart start{"/bin/sh", {"sh", "-c", "sleep 0.3; grep Cpus_allowed_list /proc/$$/status"}, {}, {}};
+  start.start_here = true;
+  std::string out;
+  const ProgramEnd end = run(start, &out);
+  const std::string after = allowed_processors("/proc/self/status");
+  ::sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(after, own);
+  EXPECT_EQ(out.substr(out.find_first_not_of(" \t", out.find(':') + 1)), own + "\n");
 }
 
 TEST(HostArguments, OwnProgramsGetTextOthersGetHostPathsForWhatExists) {
