@@ -163,19 +163,20 @@ std::optional<std::string> iconv_cp932(const std::string& utf8_text) {
   return std::string(buffer, static_cast<std::size_t>(dst - buffer));
 }
 
+// One code point as UTF-8, by iconv (not by the code under test).
 std::string utf8_of(std::uint32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
+  iconv_t cd = iconv_open("UTF-8", "UCS-4BE");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  char ucs4[4] = {static_cast<char>(cp >> 24), static_cast<char>(cp >> 16), static_cast<char>(cp >> 8),
+                  static_cast<char>(cp)};
+  char* in = ucs4;
+  std::size_t in_left = sizeof ucs4;
+  char buffer[8];
+  char* dst = buffer;
+  std::size_t out_left = sizeof buffer;
+  iconv(cd, &in, &in_left, &dst, &out_left);
+  iconv_close(cd);
+  return std::string(buffer, static_cast<std::size_t>(dst - buffer));
 }
 
 TEST(Sjis, FromUtf8EncodesEveryCharacterAsIconvDoes) {
