@@ -209,6 +209,36 @@ TEST(ScreenGraphics, EachPageIsDrawnOnItsOwn) {
   EXPECT_EQ(s.active_page(), 1);
 }
 
+// Pages start blank without being written and are supplied on the first
+// drawing: a copy must still hold its own pixels, blank or drawn, and a
+// cleared page must read as zero again (and count as a change only when it
+// held something).
+TEST(ScreenGraphics, CopiesOwnTheirPagesAndClearedPagesAreBlankAgain) {
+  Screen drawn;
+  drawn.fill_rectangle(10, 10, 19, 19, 4);
+  Screen copy = drawn;                  // page 0 drawn, page 1 blank
+  copy.set_active_page(1);
+  copy.line(0, 0, 5, 5, 2);
+  EXPECT_EQ(copy.pixel(0, 15, 15), 4);
+  EXPECT_EQ(drawn.pixel(1, 3, 3), 0);
+  EXPECT_EQ(copy.pixel(1, 3, 3), 2);
+  const Screen blank;
+  copy = blank;                         // blank pages copied over drawn ones
+  EXPECT_EQ(count_pixels(copy, 0, 0) + count_pixels(copy, 1, 0), 2 * GRAPHIC_WIDTH * GRAPHIC_HEIGHT);
+
+  const std::uint64_t before = drawn.version();
+  drawn.clear_page();
+  EXPECT_GT(drawn.version(), before);
+  EXPECT_EQ(count_pixels(drawn, 0, 0), GRAPHIC_WIDTH * GRAPHIC_HEIGHT);
+  const std::uint64_t cleared = drawn.version();
+  drawn.clear_page();                   // already blank: nothing to see
+  drawn.fill_rectangle(0, 0, 639, 399, 0);
+  EXPECT_EQ(drawn.version(), cleared);
+  drawn.fill_rectangle(0, 0, 0, 0, 9);  // drawing again after a clear
+  EXPECT_EQ(drawn.pixel(0, 0, 0), 9);
+  EXPECT_GT(drawn.version(), cleared);
+}
+
 TEST(ScreenPalette, DefaultsClampingAndReset) {
   Screen s;
   auto eq = [](PaletteEntry p, int g, int r, int b) { return p.green == g && p.red == r && p.blue == b; };
