@@ -22,7 +22,6 @@ namespace zolt {
 
 namespace {
 
-constexpr std::size_t PAGE_PIXELS = static_cast<std::size_t>(GRAPHIC_WIDTH) * GRAPHIC_HEIGHT;
 
 int index_of(int row, int col) { return (row - 1) * TEXT_COLS + (col - 1); }
 
@@ -37,7 +36,7 @@ bool same_cell(const TextCell& a, const TextCell& b) {
 namespace {
 
 // A page's mapping: whole pages of the system.
-constexpr std::size_t PAGE_BYTES = (PAGE_PIXELS + 4095) / 4096 * 4096;
+constexpr std::size_t PAGE_BYTES = (PACKED_PAGE + 4095) / 4096 * 4096;
 
 std::uint8_t* map_zero_page() {
   void* p = ::mmap(nullptr, PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -66,7 +65,7 @@ PixelPage& PixelPage::operator=(const PixelPage& other) {
     clear();
   } else {
     mark_drawn();
-    std::memcpy(pixels_, other.pixels_, PAGE_PIXELS);
+    std::memcpy(pixels_, other.pixels_, PACKED_PAGE);
   }
   return *this;
 }
@@ -96,7 +95,7 @@ void PixelPage::mark_drawn() {
 
 void PixelPage::clear() {
   if (blank_) return;
-  std::memset(pixels_, 0, PAGE_PIXELS);
+  std::memset(pixels_, 0, PACKED_PAGE);
   blank_ = true;
 }
 
@@ -271,10 +270,11 @@ namespace {
 // Sets one pixel when it lies on the plane; true when its colour changed.
 bool plot(PixelPage& page, long long x, long long y, std::uint8_t colour) {
   if (x < 0 || x >= GRAPHIC_WIDTH || y < 0 || y >= GRAPHIC_HEIGHT) return false;
-  auto& p = page.data()[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
-  if (p == colour) return false;
+  auto& b = page.data()[static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x / 2)];
+  const int shift = (x & 1) ? 4 : 0;
+  if (((b >> shift) & 15) == colour) return false;
   page.mark_drawn();
-  p = colour;
+  b = static_cast<std::uint8_t>((b & ~(15 << shift)) | (colour << shift));
   return true;
 }
 
@@ -357,13 +357,30 @@ void Screen::fill_rectangle(int x1, int y1, int x2, int y2, int colour) {
   if (page.blank() && c == 0) return;
   bool changed = page.blank();
   page.mark_drawn();
+  // Each row: a pixel in the high half of its byte on the left, whole bytes
+  // of two pixels, a pixel in the low half of its byte on the right.
+  const int whole_first = (left + 1) / 2, whole_end = (right + 1) / 2;   // bytes [first, end)
+  const auto pair = static_cast<std::uint8_t>(c | c << 4);
   for (int y = top; y <= bottom; ++y) {
-    auto* first = page.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + left;
-    auto* last = first + (right - left + 1);
-    // (The row is all c when its first pixel is c and every pixel equals the
-    // next one: memcmp is much faster than a loop over the pixels.)
-    if (!changed) changed = *first != c || std::memcmp(first, first + 1, static_cast<std::size_t>(last - first - 1)) != 0;
-    std::fill(first, last, c);
+    std::uint8_t* row = page.data() + static_cast<std::size_t>(y) * PACKED_ROW;
+    if (left & 1) {
+      std::uint8_t& b = row[left / 2];
+      changed = changed || (b >> 4) != c;
+      b = static_cast<std::uint8_t>((b & 0x0F) | c << 4);
+    }
+    if (!(right & 1)) {
+      std::uint8_t& b = row[right / 2];
+      changed = changed || (b & 0x0F) != c;
+      b = static_cast<std::uint8_t>((b & 0xF0) | c);
+    }
+    if (whole_end > whole_first) {
+      std::uint8_t* first = row + whole_first;
+      const auto n = static_cast<std::size_t>(whole_end - whole_first);
+      // (The bytes are all the pair when the first is and every byte equals
+      // the next one: memcmp is much faster than a loop over them.)
+      if (!changed) changed = *first != pair || std::memcmp(first, first + 1, n - 1) != 0;
+      std::memset(first, pair, n);
+    }
   }
   if (changed) touch_page(active_);
 }
@@ -374,14 +391,15 @@ void Screen::clear_page() {
   // All zero when the first pixel is 0 and every pixel equals the next one
   // (memcmp is much faster than a loop over 256,000 pixels).
   const std::uint8_t* p = page.data();
-  const bool clear = p[0] == 0 && std::memcmp(p, p + 1, PAGE_PIXELS - 1) == 0;
+  const bool clear = p[0] == 0 && std::memcmp(p, p + 1, PACKED_PAGE - 1) == 0;
   page.clear();
   if (!clear) touch_page(active_);
 }
 
 std::uint8_t Screen::pixel(int page, int x, int y) const {
   if (page < 0 || page > 1 || x < 0 || x >= GRAPHIC_WIDTH || y < 0 || y >= GRAPHIC_HEIGHT) return 0;
-  return pages_[page].data()[static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)];
+  const std::uint8_t b = pages_[page].data()[static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x / 2)];
+  return (x & 1) ? b >> 4 : b & 0x0F;
 }
 
 // -- palette --------------------------------------------------------------------

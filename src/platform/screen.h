@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,29 @@ inline constexpr int TEXT_ROWS = 25;
 inline constexpr int TEXT_COLS = 80;
 inline constexpr int GRAPHIC_WIDTH = 640;
 inline constexpr int GRAPHIC_HEIGHT = 400;
+// A graphic page holds its colour numbers packed two to a byte, as the
+// sixteen colours need four bits: the byte at y * PACKED_ROW + x / 2 holds
+// pixel x in its low four bits when x is even, in its high four bits when x
+// is odd.
+inline constexpr int PACKED_ROW = GRAPHIC_WIDTH / 2;
+inline constexpr std::size_t PACKED_PAGE = static_cast<std::size_t>(PACKED_ROW) * GRAPHIC_HEIGHT;
+
+// Eight packed pixels: the four bytes at p as one number, the first byte
+// lowest (pixel x of the eight in bits 4x to 4x + 3).
+inline std::uint32_t packed_eight(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Eight packed pixels as eight bytes, pixel x of the eight in byte x (the
+// lowest byte first): for front ends that look at eight pixels at once.
+constexpr std::uint64_t unpack_eight(std::uint32_t packed) {
+  std::uint64_t v = packed;
+  v = (v | (v << 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v | (v << 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return v;
+}
 
 // What a text cell holds: a single-byte character, or one half of a
 // double-byte character (the lead byte in the left cell, the second byte in
@@ -33,7 +57,8 @@ struct PaletteEntry {
   std::uint8_t green = 0, red = 0, blue = 0;
 };
 
-// One graphic page: 640 x 400 colour numbers, all 0 at first. Its memory is
+// One graphic page: 640 x 400 colour numbers (packed, PACKED_PAGE bytes),
+// all 0 at first. Its memory is
 // mapped already zero from the system and not written to make it so, so that
 // a page nothing is drawn on costs no memory; blank() tells that no pixel has
 // been set since. The first drawing on a blank page has the system supply
@@ -103,9 +128,9 @@ class Screen {
   void fill_rectangle(int x1, int y1, int x2, int y2, int colour);
   void clear_page();                        // the active page to colour 0
   std::uint8_t pixel(int page, int x, int y) const;   // 0 outside the plane
-  // The 640 x 400 colour numbers of a page (0 or 1), row by row, for
-  // front ends that read many pixels.
-  const std::uint8_t* pixels(int page) const { return pages_[page == 1 ? 1 : 0].data(); }
+  // The PACKED_PAGE bytes of a page (0 or 1), row by row, packed as
+  // PACKED_ROW says, for front ends that read many pixels.
+  const std::uint8_t* packed_pixels(int page) const { return pages_[page == 1 ? 1 : 0].data(); }
 
   // -- palette -------------------------------------------------------------
   // Defaults: 0-7 the eight colours at full level (black, blue, red, magenta,

@@ -209,6 +209,32 @@ TEST(ScreenGraphics, EachPageIsDrawnOnItsOwn) {
   EXPECT_EQ(s.active_page(), 1);
 }
 
+// Two pixels share a byte of a page: a fill that begins or ends between the
+// two must leave the neighbour alone, on a blank page and on a drawn one.
+TEST(ScreenGraphics, FillsEndExactlyAtOddAndEvenColumns) {
+  const int spans[][2] = {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {2, 5}, {3, 8}, {3, 4}, {0, 639}, {638, 639}, {639, 639}};
+  for (const bool drawn : {false, true}) {
+    for (const auto& span : spans) {
+      Screen s;
+      if (drawn) s.fill_rectangle(0, 0, 639, 399, 3);
+      s.fill_rectangle(span[0], 7, span[1], 8, 12);
+      for (int y : {6, 7, 8, 9}) {
+        for (int x = 0; x < GRAPHIC_WIDTH; ++x) {
+          const bool inside = y >= 7 && y <= 8 && x >= span[0] && x <= span[1];
+          ASSERT_EQ(s.pixel(0, x, y), inside ? 12 : (drawn ? 3 : 0)) << span[0] << "-" << span[1] << " at " << x << "," << y;
+        }
+      }
+      // The same fill again changes nothing; one that changes only its last
+      // pixel is a change.
+      const std::uint64_t version = s.version();
+      s.fill_rectangle(span[0], 7, span[1], 8, 12);
+      EXPECT_EQ(s.version(), version) << span[0] << "-" << span[1];
+      s.fill_rectangle(span[1], 8, span[1], 8, 1);
+      EXPECT_GT(s.version(), version) << span[0] << "-" << span[1];
+    }
+  }
+}
+
 // Pages start blank without being written and are supplied on the first
 // drawing: a copy must still hold its own pixels, blank or drawn, and a
 // cleared page must read as zero again (and count as a change only when it

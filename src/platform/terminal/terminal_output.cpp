@@ -290,22 +290,28 @@ constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & LOW_BITS) +
 // How many bytes of flags (each 00h or 80h) are set.
 constexpr int flags_set(std::uint64_t flags) { return static_cast<int>((((flags >> 7) * EACH_BYTE) >> 56) & 0xFF); }
 
+// The 16 packed lines of eight pixels under a cell (packed_eight).
+using CellLines = std::array<std::uint32_t, CELL_H>;
+
+CellLines cell_lines(const std::uint8_t* packed, int row, int col) {
+  const std::uint8_t* origin = packed + static_cast<std::size_t>(CELL_H * (row - 1)) * PACKED_ROW +
+                               static_cast<std::size_t>(CELL_W / 2 * (col - 1));
+  CellLines lines;
+  for (int y = 0; y < CELL_H; ++y) lines[y] = packed_eight(origin + static_cast<std::size_t>(y) * PACKED_ROW);
+  return lines;
+}
+
 // A blank cell's background, or its mark, from its pixels (see FrameCell).
-void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette,
-                       FrameCell& c) {
-  const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
-                               static_cast<std::size_t>(CELL_W * (col - 1));
-  std::uint64_t lines[CELL_H];
+void sample_blank_cell(const CellLines& packed, const std::array<Rgb, 16>& palette, FrameCell& c) {
+  const int first_pixel = static_cast<int>(packed[0] & 15);
   bool uniform = true;
-  const std::uint64_t same = EACH_BYTE * static_cast<std::uint64_t>(origin[0]);
-  for (int y = 0; y < CELL_H; ++y) {
-    std::memcpy(&lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof lines[y]);
-    uniform = uniform && lines[y] == same;
-  }
+  for (std::uint32_t line : packed) uniform = uniform && line == 0x11111111U * static_cast<std::uint32_t>(first_pixel);
   if (uniform) {
-    c.back = palette[origin[0] & 15];
+    c.back = palette[first_pixel];
     return;
   }
+  std::uint64_t lines[CELL_H];
+  for (int y = 0; y < CELL_H; ++y) lines[y] = unpack_eight(packed[y]);
 
   // How often each colour occurs: one colour at a time, the first pixel not
   // yet counted and every pixel of its colour, eight at a time.
@@ -328,7 +334,7 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
   }
   // The most frequent colour is the background (on a tie the centre pixel's,
   // then the lower number); the next one draws the mark.
-  int back = origin[static_cast<std::size_t>(CELL_H / 2) * GRAPHIC_WIDTH + CELL_W / 2] & 15;
+  int back = static_cast<int>((lines[CELL_H / 2] >> (8 * (CELL_W / 2))) & 15);
   for (int i = 0; i < 16; ++i)
     if (count[i] > count[back]) back = i;
   int fore = -1;
@@ -390,12 +396,9 @@ void sample_blank_cell(const std::uint8_t* pixels, int row, int col, const std::
 // background and mark found for them.
 class RecentSamples {
  public:
-  void sample(const std::uint8_t* pixels, int row, int col, const std::array<Rgb, 16>& palette, FrameCell& c) {
+  void sample(const std::uint8_t* packed, int row, int col, const std::array<Rgb, 16>& palette, FrameCell& c) {
     Block block;
-    const std::uint8_t* origin = pixels + static_cast<std::size_t>(CELL_H * (row - 1)) * GRAPHIC_WIDTH +
-                                 static_cast<std::size_t>(CELL_W * (col - 1));
-    for (int y = 0; y < CELL_H; ++y)
-      std::memcpy(&block.lines[y], origin + static_cast<std::size_t>(y) * GRAPHIC_WIDTH, sizeof block.lines[y]);
+    block.lines = cell_lines(packed, row, col);
     for (int i = 0; i < count_; ++i) {
       if (entries_[i].lines == block.lines) {
         c.back = entries_[i].back;
@@ -404,7 +407,7 @@ class RecentSamples {
         return;
       }
     }
-    sample_blank_cell(pixels, row, col, palette, c);
+    sample_blank_cell(block.lines, palette, c);
     block.back = c.back;
     block.mark = c.mark;
     block.mark_rgb = c.mark_rgb;
@@ -416,7 +419,7 @@ class RecentSamples {
  private:
   static constexpr int SIZE = 8;
   struct Block {
-    std::array<std::uint64_t, CELL_H> lines;
+    CellLines lines;
     Rgb back;
     std::uint32_t mark;
     Rgb mark_rgb;
@@ -449,7 +452,7 @@ Frame capture_frame(const Screen& screen) {
   std::array<Rgb, 16> palette;
   for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
   const int page = screen.shown_page();
-  const std::uint8_t* pixels = screen.pixels(page);
+  const std::uint8_t* pixels = screen.packed_pixels(page);
   RecentSamples recent;
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     const int y = 16 * (row - 1) + 8;

@@ -18,11 +18,12 @@ bool same(const PaletteEntry& a, const PaletteEntry& b) { return a.green == b.gr
 
 std::size_t cell_index(int row, int col) { return static_cast<std::size_t>((row - 1) * TEXT_COLS + (col - 1)); }
 
+// Two packed pages agree under one cell.
 bool cell_pixels_equal(const std::uint8_t* a, const std::uint8_t* b, int row, int col) {
-  const std::size_t x = static_cast<std::size_t>((col - 1) * CELL_W);
+  const std::size_t x = static_cast<std::size_t>((col - 1) * CELL_W / 2);
   for (int dy = 0; dy < CELL_H; ++dy) {
-    const std::size_t offset = static_cast<std::size_t>((row - 1) * CELL_H + dy) * GRAPHIC_WIDTH + x;
-    if (std::memcmp(a + offset, b + offset, CELL_W) != 0) return false;
+    const std::size_t offset = static_cast<std::size_t>((row - 1) * CELL_H + dy) * PACKED_ROW + x;
+    if (std::memcmp(a + offset, b + offset, CELL_W / 2) != 0) return false;
   }
   return true;
 }
@@ -40,7 +41,7 @@ std::array<std::uint8_t, 3> palette_rgb(PaletteEntry e) {
 
 void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col, bool with_cursor) {
   const TextCell& cell = screen.cell(row, col);
-  const std::uint8_t* page = screen.pixels(screen.shown_page());
+  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
   const auto& colours = colours_;
 
   // The part of the glyph this cell shows: a single character, or the left
@@ -59,12 +60,12 @@ void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col
   const int x0 = (col - 1) * CELL_W, y0 = (row - 1) * CELL_H;
   for (int dy = 0; dy < CELL_H; ++dy) {
     const int y = y0 + dy;
-    const std::uint8_t* source = page + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0);
+    const std::uint8_t* source = page + static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x0 / 2);
     std::uint8_t* out = picture_.rgb.data() + (static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0)) * 3;
     const bool cursor_line = with_cursor && dy >= cursor_first_ && dy <= cursor_last_;
     for (int dx = 0; dx < CELL_W; ++dx, out += 3) {
       const bool lit = cursor_line || (glyph && glyph->dot(dx + shift, dy));
-      const auto& c = lit ? ink : colours[source[dx] & 15];
+      const auto& c = lit ? ink : colours[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
       out[0] = c[0];
       out[1] = c[1];
       out[2] = c[2];
@@ -73,7 +74,7 @@ void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col
 }
 
 std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool cursor_on) {
-  const std::uint8_t* page = screen.pixels(screen.shown_page());
+  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
   bool all = !valid_;
   for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette(i));
   for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette(i));
@@ -128,8 +129,8 @@ std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool c
     }
     if (first == 0) continue;
     for (int dy = 0; dy < CELL_H; ++dy) {
-      const std::size_t offset = static_cast<std::size_t>((row - 1) * CELL_H + dy) * GRAPHIC_WIDTH;
-      std::memcpy(page_.data() + offset, page + offset, GRAPHIC_WIDTH);
+      const std::size_t offset = static_cast<std::size_t>((row - 1) * CELL_H + dy) * PACKED_ROW;
+      std::memcpy(page_.data() + offset, page + offset, PACKED_ROW);
     }
     changed.push_back({(first - 1) * CELL_W, (row - 1) * CELL_H, (last - first + 1) * CELL_W, CELL_H});
   }

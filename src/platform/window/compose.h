@@ -51,7 +51,7 @@ class Composer {
   Picture picture_;
   bool valid_ = false;
   std::array<TextCell, TEXT_ROWS * TEXT_COLS> text_{};
-  std::vector<std::uint8_t> page_ = std::vector<std::uint8_t>(static_cast<std::size_t>(GRAPHIC_WIDTH) * GRAPHIC_HEIGHT, 0);
+  std::vector<std::uint8_t> page_ = std::vector<std::uint8_t>(PACKED_PAGE, 0);   // packed, as the screen's
   std::array<PaletteEntry, 16> palette_{};
   std::array<std::array<std::uint8_t, 3>, 16> colours_{};
   int cursor_row_ = 0, cursor_col_ = 0, cursor_first_ = 0, cursor_last_ = 0;   // row 0: no cursor drawn
