@@ -4,10 +4,12 @@
 // device list exists, deletes the hand-over files and starts the menu again,
 // until the menu ends without leaving a batch. Exit status 0, 1 when the
 // menu program cannot be run or a batch cannot be deleted, and 128 + N when
-// the menu was ended by signal N.
+// the menu was ended by signal N (130 as well when the session's window was
+// closed).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ struct LauncherSetup {
   // The size of the menu program built with this launcher; none when the
   // build recorded none (then no size check is made).
   std::optional<std::uint64_t> expected_menu_size;
+  // With the session's window: true once its user has closed it. The loop
+  // then ends as by Ctrl+C (status 130) instead of starting the menu again.
+  std::function<bool()> window_closed;
 };
 
 inline constexpr const char* MENU_PROGRAM_NAME = "ZOLT_EXE.EXE";

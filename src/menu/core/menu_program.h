@@ -1,12 +1,10 @@
-// The menu program's main: the host is made, the words it was started with
-// become its command line, and the menu runs. ZOLT_EXE.EXE and its twin
-// that opens the window by loading the module differ only in open_window.
+// The menu program's main: the session's window is begun when it is asked
+// for and there is none yet, the host is made, the words it was started
+// with become its command line, and the menu runs.
 #pragma once
-
-#include "platform/window_open.h"
 
 namespace zolt {
 
-int menu_program_main(int argc, char** argv, window::WindowOpener open_window);
+int menu_program_main(int argc, char** argv);
 
 }  // namespace zolt

@@ -39,9 +39,9 @@ std::array<std::uint8_t, 3> palette_rgb(PaletteEntry e) {
   return {static_cast<std::uint8_t>(e.red * 17), static_cast<std::uint8_t>(e.green * 17), static_cast<std::uint8_t>(e.blue * 17)};
 }
 
-void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col, bool with_cursor) {
+void Composer::compose_cell(const Frame& screen, Fonts& fonts, int row, int col, bool with_cursor) {
   const TextCell& cell = screen.cell(row, col);
-  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
+  const std::uint8_t* page = screen.page.data();
   const auto& colours = colours_;
 
   // The part of the glyph this cell shows: a single character, or the left
@@ -73,17 +73,17 @@ void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col
   }
 }
 
-std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool cursor_on) {
-  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
+std::vector<DotRect> Composer::update(const Frame& screen, Fonts& fonts, bool cursor_on) {
+  const std::uint8_t* page = screen.page.data();
   bool all = !valid_;
-  for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette(i));
-  for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette(i));
+  for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette[static_cast<std::size_t>(i)]);
 
-  const bool cursor_drawn = screen.cursor_shown() && cursor_on;
-  const int cur_row = cursor_drawn ? screen.cursor_row() : 0;
-  const int cur_col = cursor_drawn ? screen.cursor_col() : 0;
-  const int cur_first = std::clamp(screen.cursor_first_line(), 0, 15);
-  const int cur_last = std::clamp(screen.cursor_last_line(), 0, 15);
+  const bool cursor_drawn = screen.cursor_shown && cursor_on;
+  const int cur_row = cursor_drawn ? screen.cursor_row : 0;
+  const int cur_col = cursor_drawn ? screen.cursor_col : 0;
+  const int cur_first = std::clamp(screen.cursor_first, 0, 15);
+  const int cur_last = std::clamp(screen.cursor_last, 0, 15);
   const bool shape_changed = cur_first != cursor_first_ || cur_last != cursor_last_;
 
   std::array<bool, TEXT_ROWS * TEXT_COLS> dirty{};
@@ -134,15 +134,19 @@ std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool c
     }
     changed.push_back({(first - 1) * CELL_W, (row - 1) * CELL_H, (last - first + 1) * CELL_W, CELL_H});
   }
-  for (int i = 0; i < 16; ++i) palette_[static_cast<std::size_t>(i)] = screen.palette(i);
+  palette_ = screen.palette;
   valid_ = true;
   return changed;
 }
 
-Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
+Picture compose_picture(const Frame& frame, Fonts& fonts, bool cursor_on) {
   Composer composer;
-  composer.update(screen, fonts, cursor_on);
+  composer.update(frame, fonts, cursor_on);
   return composer.picture();
+}
+
+Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
+  return compose_picture(frame_of(screen), fonts, cursor_on);
 }
 
 }  // namespace zolt::window

@@ -10,6 +10,7 @@
 
 #include "platform/screen.h"
 #include "platform/window/fonts.h"
+#include "platform/window_link/frame.h"
 
 namespace zolt::window {
 
@@ -39,14 +40,14 @@ class Composer {
   // Brings the picture up to date with the screen; cursor_on is the blink
   // phase (a shown cursor is drawn only while it is on). Returns the changed
   // areas, one per text row that changed (empty: nothing changed).
-  std::vector<DotRect> update(const Screen& screen, Fonts& fonts, bool cursor_on);
+  std::vector<DotRect> update(const Frame& frame, Fonts& fonts, bool cursor_on);
   // The next update recomposes everything.
   void invalidate() { valid_ = false; }
   bool valid() const { return valid_; }
   const Picture& picture() const { return picture_; }
 
  private:
-  void compose_cell(const Screen& screen, Fonts& fonts, int row, int col, bool with_cursor);
+  void compose_cell(const Frame& frame, Fonts& fonts, int row, int col, bool with_cursor);
 
   Picture picture_;
   bool valid_ = false;
@@ -59,6 +60,7 @@ class Composer {
 
 // The whole picture of a screen at once (a pure function for tests and
 // snapshots): what a fresh Composer makes.
+Picture compose_picture(const Frame& frame, Fonts& fonts, bool cursor_on);
 Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on);
 
 }  // namespace zolt::window

@@ -1,0 +1,111 @@
+// The SDL window of the session: the picture of a frame (the menu's, or the
+// console's) integer-scaled, F11's full screen, snapshots (F12 and
+// ZOLT_SNAPSHOT) with a short notice in the window, the blinking cursor and
+// the tones. Used by the window program (window_server.h) only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sound.h"
+#include "platform/window/compose.h"
+#include "platform/window/fonts.h"
+#include "platform/window_link/frame.h"
+#include "platform/window_options.h"
+
+namespace zolt::window {
+
+// What the window shows: the menu program's screen or the console.
+enum class View { menu, console };
+
+class WindowDisplay {
+ public:
+  explicit WindowDisplay(WindowOptions options);
+  ~WindowDisplay();
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+  // The fonts and the video system: false, and error set, when a Shinonome
+  // font is missing or the display cannot be opened (a driver without a
+  // display, such as SDL's offscreen one, only when SDL_VIDEODRIVER asks
+  // for it). warnings gets what does not stop the window (the fallback
+  // font missing).
+  bool start(std::string& error, std::vector<std::string>& warnings);
+  // The window itself (shown at once, black until the first frame).
+  bool open_window(std::string& error);
+  bool is_open() const { return window_ != nullptr; }
+  Uint32 window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // The window goes (the user closed it); the rest stays for the end.
+  void close_window();
+
+  // Shows frame as the picture of view (only what changed is recomposed
+  // and sent when view is already shown); a new picture starts the cursor's
+  // blink with the cursor on.
+  void show(View view, const Frame& frame);
+  View view() const { return view_; }
+  bool shown_anything() const { return shown_any_; }
+  // The window's own events: exposure and size changes.
+  void handle_window_event(const SDL_WindowEvent& event);
+  void toggle_full_screen();
+  bool full_screen() const;
+  // F12: the picture to ZOLT_SNAPSHOT, else ~/zolt-snapshot.png, and a notice
+  // in the window that says where, or why not.
+  void snapshot_key();
+  // A notice on the window's bottom row for NOTICE_MS (Shift-JIS).
+  void notice(const std::string& sjis);
+
+  // Time: the cursor's blink, the notice's end and the ZOLT_SNAPSHOT file
+  // (written once the picture has stood still for a moment). Returns the
+  // milliseconds until the next thing is due (-1: nothing).
+  int tick();
+
+  void play(SoundKind kind, const std::vector<Tone>& tones);
+
+  const Picture& picture() const;
+  std::uint64_t frames() const { return frames_; }
+
+ private:
+  void render(const std::vector<DotRect>* changed);
+  void recompose(bool cursor_phase);
+  void write_snapshot();
+  SDL_Rect target_in(int w, int h) const;
+  bool open_audio();
+  bool cursor_phase() const;
+
+  WindowOptions options_;
+  std::unique_ptr<Fonts> fonts_;
+  bool video_ = false, audio_system_ = false, audio_failed_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* staging_ = nullptr;
+  SDL_Surface* last_surface_ = nullptr;
+  int last_w_ = 0, last_h_ = 0;
+  SDL_AudioDeviceID audio_ = 0;
+
+  View view_ = View::menu;
+  bool shown_any_ = false;
+  Frame frames_of_view_[2];
+  Composer composers_[2];
+  bool phase_ = true;             // the cursor's blink phase last composed
+  std::uint64_t blink_start_ = 0;
+  std::uint64_t frames_ = 0;
+
+  std::string notice_;            // Shift-JIS; "" for none
+  std::uint64_t notice_until_ = 0;
+  Composer notice_composer_;
+
+  bool snapshot_due_ = false;
+  std::uint64_t snapshot_at_ = 0;
+  bool snapshot_failure_said_ = false;
+};
+
+inline constexpr int BLINK_MS = 500;
+inline constexpr int NOTICE_MS = 2500;
+// How long the console's picture stands still before ZOLT_SNAPSHOT is
+// written (a program that writes much text is not slowed by PNG writing).
+inline constexpr int CONSOLE_SNAPSHOT_MS = 60;
+
+}  // namespace zolt::window
