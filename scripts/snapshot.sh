@@ -14,7 +14,7 @@ mkdir -p "$(dirname "$out")"
 
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND zolt_window make_demo >/dev/null
+cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND zolt_window_program make_demo >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zolt-snapshot.XXXXXX")
 pid=""

@@ -3,10 +3,13 @@
 //   background black (palette entry 0); reverse video swaps the two; other
 //   attributes (bold, underline, italic) are not drawn, as the PC-98's text
 //   plane has none of them.
-// - A character with no Shift-JIS form shows as "?" ("？" in two cells). A
-//   double-byte character that the emulator counts as one column wide
-//   (U+2606 and other East Asian ambiguous characters) is drawn over its cell
-//   and the next when that one is blank, else as "?".
+// - Every character with a double-byte Shift-JIS form takes two columns, as
+//   on the PC-98 (and as a terminal set to "ambiguous width: wide" does):
+//   U+2026, U+2606 and the other East Asian ambiguous characters too. The
+//   emulator is told so by handing it such a character as U+30000 plus its
+//   value (a plane that it counts as wide and that has no Shift-JIS
+//   characters of its own); the drawing takes the offset off again. A
+//   character with no Shift-JIS form shows as "?" ("？" when it is wide).
 // - The cursor is an underline, or a block when a program asks for one; it
 //   blinks with the window's cursor.
 // - Keys: text as the keyboard types it (UTF-8); CTRL and Alt with a
@@ -106,6 +109,50 @@ void for_each_code_point(std::string_view s, Each each) {
   }
 }
 
+constexpr std::uint32_t WIDE_PLANE = 0x30000;
+
+void put_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The text with every character of a double-byte Shift-JIS form moved to
+// the wide plane.
+std::string widened(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() + utf8.size() / 2);
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const auto code = cp < 0x10000 ? pc98::text_code(cp) : std::nullopt;
+    put_utf8(out, code && code->size() == 2 ? WIDE_PLANE + cp : cp);
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 int nearest_text_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -139,9 +186,16 @@ ConsoleEmulator::ConsoleEmulator(Sink to_programs) : to_programs_(std::move(to_p
 ConsoleEmulator::~ConsoleEmulator() { vterm_free(vt_); }
 
 void ConsoleEmulator::write(std::string_view bytes) {
-  const std::string utf8 = decoder_.feed(bytes);
+  const std::string utf8 = widened(decoder_.feed(bytes));
   if (utf8.empty()) return;
   vterm_input_write(vt_, utf8.data(), utf8.size());
+  vterm_screen_flush_damage(screen_);
+  changed_ = true;
+}
+
+void ConsoleEmulator::clear() {
+  static constexpr char HOME_AND_CLEAR[] = "\x1b[H\x1b[2J";
+  vterm_input_write(vt_, HOME_AND_CLEAR, sizeof HOME_AND_CLEAR - 1);
   vterm_screen_flush_damage(screen_);
   changed_ = true;
 }
@@ -168,14 +222,11 @@ void ConsoleEmulator::draw(Frame& frame) {
       const int paper = nearest_palette_entry(palette, bg[0], bg[1], bg[2]);
       const int cells = cell.width == 2 && col + 1 < TEXT_COLS ? 2 : 1;
       frame.fill(col * 8, row * 16, (col + cells) * 8 - 1, row * 16 + 15, paper);
+      std::uint32_t cp = cell.chars[0];
+      if (cp >= WIDE_PLANE) cp -= WIDE_PLANE;
       std::string code = " ";
-      if (cell.chars[0] != 0) code = pc98::text_code(cell.chars[0]).value_or(cells == 2 ? "？" : "?");
-      if (code.size() == 2 && cells == 1) {
-        VTermScreenCell next{};
-        const bool room = col + 1 < TEXT_COLS && vterm_screen_get_cell(screen_, VTermPos{row, col + 1}, &next) &&
-                          (next.chars[0] == 0 || next.chars[0] == ' ');
-        if (!room) code = "?";
-      }
+      if (cp != 0) code = pc98::text_code(cp).value_or(cells == 2 ? "？" : "?");
+      if (code.size() == 2 && cells == 1) code = "?";
       if (code.size() == 1 && cells == 2) code += ' ';
       out = TextCell{static_cast<std::uint8_t>(code[0]), static_cast<std::uint8_t>(ink), CellPart::single};
       TextCell second{' ', static_cast<std::uint8_t>(ink), CellPart::single};

@@ -34,6 +34,8 @@ class ConsoleEmulator {
 
   // What a program wrote (UTF-8 or Shift-JIS, see console_decoder.h).
   void write(std::string_view bytes);
+  // The screen blank and the cursor home, as an outside program starts.
+  void clear();
   // Something changed on its screen since the last draw.
   bool changed() const { return changed_; }
   // The screen as a frame: each cell's character in the text colour nearest

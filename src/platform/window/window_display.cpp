@@ -13,12 +13,20 @@
 //   standard error and in the window.
 // - Notices (F12's, a snapshot that failed) stand on the bottom row, white on
 //   blue, for NOTICE_MS; they are not part of the snapshot.
+// - A window destroyed from outside (XDestroyWindow, as xdotool windowclose
+//   does) counts as closed by its user; a connection to the X server cut
+//   (XKillClient) ends the program with status 130 at once, and its clients
+//   see it gone.
 // - Sounds: their tones as square waves queued to SDL audio, so nothing ever
 //   waits for a sound; the device is opened at the first sound and paused
 //   when its queue has run out. The key click is silent unless ZOLT_CLICK=1.
 #include "platform/window/window_display.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +51,29 @@ bool invisible_driver(const char* name) {
                   std::strcmp(name, "evdev") == 0);
 }
 
+// Set by the X error handler, which has no other way to tell (Xlib's
+// handlers take no user data).
+std::atomic<bool> g_window_destroyed{false};
+
+int on_x_error(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow) g_window_destroyed = true;
+  return 0;
+}
+
+int on_x_connection_lost(Display*) { ::_exit(130); }
+
 }  // namespace
+
+bool WindowDisplay::destroyed_from_outside() const { return g_window_destroyed; }
 
 WindowDisplay::WindowDisplay(WindowOptions options) : options_(std::move(options)) {}
 
 WindowDisplay::~WindowDisplay() {
   if (audio_) SDL_CloseAudioDevice(audio_);
   close_window();
+  // SDL would wait for a destroyed window to be unmapped: the process ends
+  // without closing the video system.
+  if (g_window_destroyed) return;
   if (audio_system_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (video_ || audio_system_) SDL_Quit();
@@ -81,6 +105,10 @@ bool WindowDisplay::start(std::string& error, std::vector<std::string>& warnings
     error = std::string("the display ") + (display && *display ? display : "") + " cannot be opened";
     return false;
   }
+  if (driver && std::strcmp(driver, "x11") == 0) {
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_connection_lost);
+  }
   return true;
 }
 
@@ -105,7 +133,9 @@ bool WindowDisplay::open_window(std::string& error) {
 void WindowDisplay::close_window() {
   if (staging_) SDL_FreeSurface(staging_);
   staging_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
+  // A window destroyed from outside is not destroyed again: SDL would wait
+  // for it to be unmapped.
+  if (window_ && !g_window_destroyed) SDL_DestroyWindow(window_);
   window_ = nullptr;
   last_surface_ = nullptr;
 }

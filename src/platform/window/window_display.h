@@ -39,6 +39,8 @@ class WindowDisplay {
   bool open_window(std::string& error);
   bool is_open() const { return window_ != nullptr; }
   Uint32 window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // The X window was destroyed by another program.
+  bool destroyed_from_outside() const;
   // The window goes (the user closed it); the rest stays for the end.
   void close_window();
 

@@ -10,6 +10,9 @@
 //   without one). Keys typed ahead on the console that no program read are
 //   dropped when the menu comes back.
 // - Text from the console while no menu has the window shows the console.
+// - The console is cleared when the menu leaves its full screen for an
+//   outside program and when it ends, so that the program starts on a clear
+//   screen, as in the terminal.
 // - Closing the window ends the session as Ctrl+C would: each client is
 //   told (the menu saves its data files and ends as by Ctrl+C), a program
 //   running on the console gets SIGINT, and the window program ends once the
@@ -207,12 +210,15 @@ bool WindowServer::step(int max_ms) {
   };
   sooner(display_.tick());
   sooner(translator_.ms_until_due(now_ms()));
-  if (closing_) sooner(static_cast<int>(closing_deadline_ > now_ms() ? closing_deadline_ - now_ms() : 0));
+  // Without its window SDL cannot be woken by the watcher: a closing window
+  // looks for its clients' end every CLOSING_LOOK_MS.
+  if (closing_) sooner(CLOSING_LOOK_MS);
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout < 0 ? 1000 * 60 * 60 : std::max(timeout, 0)) == 1) {
     handle(event);
     while (SDL_PollEvent(&event) == 1) handle(event);
   }
+  if (display_.destroyed_from_outside()) window_closed();
   service();
   std::deque<KeyEvent> keys;
   translator_.deliver_due(now_ms(), keys);
@@ -323,6 +329,9 @@ bool WindowServer::serve(Client& c) {
         }
         case MessageKind::leave:
           c.away = true;
+          // An outside program starts on a clear screen (console text
+          // comes below what is there).
+          if (console_ && c.framed && m->payload == LEAVE_FOR_PROGRAM) console_->emulator().clear();
           if (is_top) show_console();
           break;
         case MessageKind::enter:
@@ -351,6 +360,8 @@ void WindowServer::remove_client(std::size_t index) {
   if (owner_ == c) owner_ = nullptr;
   ::close(c->fd);
   const bool was_top = index + 1 == clients_.size();
+  // What runs after the menu (the hand-over batch) starts on a clear screen.
+  if (was_top && c->framed && console_) console_->emulator().clear();
   clients_.erase(clients_.begin() + static_cast<std::ptrdiff_t>(index));
   // The picture of a menu that ended stays until the console has something
   // to show; one that a menu below is away for shows the console.

@@ -115,5 +115,6 @@ class WindowServer {
 
 // How long a closed window waits for its clients to save and end.
 inline constexpr int CLOSING_MS = 10000;
+inline constexpr int CLOSING_LOOK_MS = 20;
 
 }  // namespace zolt::window

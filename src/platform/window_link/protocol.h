@@ -42,6 +42,10 @@ enum class MessageKind : std::uint8_t {
   failed = 33,
 };
 
+// The payload of leave when an outside program is started (the console is
+// cleared for it); leave without it is for console text.
+inline constexpr std::string_view LEAVE_FOR_PROGRAM = "program";
+
 struct Message {
   MessageKind kind = MessageKind::hello;
   std::string payload;

@@ -64,7 +64,7 @@ class WindowClient final : public FrontEnd {
 
   void play(const Sound& sound) override { send(encode_message(MessageKind::sound, encode_tones(sound))); }
 
-  void leave_full_screen() override { go_away(); }
+  void leave_full_screen() override { go_away(LEAVE_FOR_PROGRAM); }
   void enter_full_screen() override {
     if (away_) come_back();
   }
@@ -89,9 +89,9 @@ class WindowClient final : public FrontEnd {
     if (!send_all(fd_, message)) window_closed();
   }
 
-  void go_away() {
+  void go_away(std::string_view why = {}) {
     if (away_) return;
-    send(encode_message(MessageKind::leave));
+    send(encode_message(MessageKind::leave, why));
     away_ = true;
   }
 
