@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "generated/zolt_exe_size.h"
 #include "launcher/launcher.h"
+#include "platform/console_io.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/processes.h"
 #include "platform/sjis.h"
-#include "platform/console_io.h"
 #include "platform/window_link/window_session.h"
-#include "zolt_exe_size.h"
 
 namespace {
 
