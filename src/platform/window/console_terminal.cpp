@@ -181,6 +181,8 @@ ConsoleEmulator::ConsoleEmulator(Sink to_programs) : to_programs_(std::move(to_p
   vterm_screen_set_callbacks(screen_, &SCREEN_CALLBACKS, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  // The reset announces the emulator's own default, a block.
+  cursor_block_ = false;
 }
 
 ConsoleEmulator::~ConsoleEmulator() { vterm_free(vt_); }

@@ -132,7 +132,8 @@ void DescriptorWatcher::run() {
   }
 }
 
-WindowServer::WindowServer(ServerOptions options) : options_(std::move(options)), display_(options_.window) {}
+WindowServer::WindowServer(ServerOptions options)
+    : options_(std::move(options)), display_(options_.window), owner_gone_(options_.control_fd < 0) {}
 
 WindowServer::~WindowServer() {
   watcher_.reset();
@@ -226,7 +227,7 @@ bool WindowServer::step(int max_ms) {
     for (const KeyEvent& k : keys) send_all(c->fd, encode_message(MessageKind::key, encode_key(k)));
   }
   display_.tick();
-  if ((owner_gone_ || options_.control_fd < 0) && clients_.empty() && (owner_gone_ || closing_)) done_ = true;
+  if (owner_gone_ && clients_.empty()) done_ = true;
   if (closing_ && (clients_.empty() || now_ms() >= closing_deadline_)) done_ = true;
   if (watcher_) watcher_->arm(watched());
   return !done_;

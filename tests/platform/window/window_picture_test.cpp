@@ -8,7 +8,6 @@
 
 #include "platform/screen.h"
 #include "platform/window/compose.h"
-#include "platform/window/console_area.h"
 #include "platform/window/fonts.h"
 
 namespace zolt::window {
@@ -161,13 +160,13 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
   s.locate(4, 57);
   s.print("2026-12-21 00:44:41");
   Composer composer;
-  ASSERT_EQ(composer.update(s, fonts(), true).size(), 25u);   // the first frame: everything
-  EXPECT_TRUE(composer.update(s, fonts(), true).empty());
+  ASSERT_EQ(composer.update(frame_of(s), fonts(), true).size(), 25u);   // the first frame: everything
+  EXPECT_TRUE(composer.update(frame_of(s), fonts(), true).empty());
 
   // The clock ticks: its row, from the first to the last changed cell.
   s.locate(4, 57);
   s.print("2026-12-21 00:44:42");
-  auto changed = composer.update(s, fonts(), true);
+  auto changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 74 * 8);
   EXPECT_EQ(changed[0].y, 3 * 16);
@@ -176,10 +175,10 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
   // A pixel on the hidden page changes nothing; on the shown page its cell.
   s.set_active_page(1);
   s.line(0, 0, 639, 0, 3);
-  EXPECT_TRUE(composer.update(s, fonts(), true).empty());
+  EXPECT_TRUE(composer.update(frame_of(s), fonts(), true).empty());
   s.set_active_page(0);
   s.line(100, 200, 100, 200, 3);
-  changed = composer.update(s, fonts(), true);
+  changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 96);
   EXPECT_EQ(changed[0].y, 192);
@@ -187,10 +186,10 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
   // Half of a double-byte character changed: both halves are recomposed.
   s.locate(10, 20);
   s.print("亜");
-  composer.update(s, fonts(), true);
+  composer.update(frame_of(s), fonts(), true);
   s.locate(10, 21);
   s.print("x");
-  changed = composer.update(s, fonts(), true);
+  changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 19 * 8);
   EXPECT_EQ(changed[0].w, 16);
@@ -198,31 +197,8 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
   // A palette change recomposes everything, and the result is what a fresh
   // composition gives.
   s.set_palette(13, 1, 2, 3);
-  EXPECT_EQ(composer.update(s, fonts(), true).size(), 25u);
+  EXPECT_EQ(composer.update(frame_of(s), fonts(), true).size(), 25u);
   EXPECT_EQ(composer.picture().rgb, compose_picture(s, fonts(), true).rgb);
-}
-
-TEST(WindowConsole, TextScrollsAndBackspaceTakesAWholeCharacter) {
-  ConsoleArea console;
-  for (int i = 1; i <= 30; ++i) console.write("line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n"));
-  console.write("全角ab\x08\x08\x08X");
-  console.set_notice("notice");
-  Screen s;
-  console.draw(s);
-  // 24 rows of text: lines 8 to 30 and the line being typed.
-  EXPECT_EQ(s.row_text(1).substr(0, 7), "line 8 ");
-  EXPECT_EQ(s.row_text(23).substr(0, 8), "line 30 ");
-  EXPECT_EQ(s.row_text(24).substr(0, 4), "全X ");
-  EXPECT_EQ(s.row_text(25).substr(0, 6), "notice");
-  EXPECT_EQ(s.cell(25, 1).colour, 6);
-
-  // A line longer than the screen goes on on the next row.
-  ConsoleArea wide;
-  wide.write(std::string(85, 'w'));
-  Screen t;
-  wide.draw(t);
-  EXPECT_EQ(t.row_text(1), std::string(80, 'w'));
-  EXPECT_EQ(t.row_text(2).substr(0, 6), "wwwww ");
 }
 
 }  // namespace
