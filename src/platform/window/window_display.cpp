@@ -91,6 +91,17 @@ bool WindowDisplay::start(std::string& error, std::vector<std::string>& warnings
   // The window surface is filled by this program itself; SDL needs no GPU
   // renderer behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only the display that the environment names is tried: SDL's other
+  // drivers would say things of their own on standard error, or open an
+  // invisible window.
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!set("SDL_VIDEODRIVER")) {
+    if (set("DISPLAY") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (set("WAYLAND_DISPLAY") && !set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     error = std::string("the display ") + (display && *display ? display : "") + " cannot be opened (" +

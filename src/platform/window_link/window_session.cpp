@@ -194,6 +194,10 @@ std::unique_ptr<WindowSession> WindowSession::begin() {
   ::ioctl(tty, TIOCSCTTY, 0);
   for (int fd = 0; fd < 3; ++fd) ::dup2(tty, fd);
   if (tty > 2) ::close(tty);
+  // The terminal is the window's own emulator, whatever the session was
+  // started from.
+  ::setenv("TERM", "xterm-256color", 1);
+  ::unsetenv("COLORTERM");
   // The window's end hangs the terminal up: the session goes on long enough
   // to end as the closed window asks (by its own handler: the programs it
   // starts get the default again).
