@@ -18,6 +18,7 @@ WindowOptions options_from_environment() {
   options.aspect_4_3 = env_is("ZOLT_ASPECT", "4:3");
   options.click = env_is("ZOLT_CLICK", "1");
   if (const char* path = std::getenv("ZOLT_SNAPSHOT")) options.snapshot_path = path;
+  if (const char* path = std::getenv("ZOLT_WINDOW_TRACE")) options.trace_path = path;
   return options;
 }
 

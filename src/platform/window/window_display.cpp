@@ -23,14 +23,17 @@
 #include "platform/window/window_display.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/sjis.h"
 #include "platform/window/snapshot.h"
@@ -62,13 +65,33 @@ int on_x_error(Display*, XErrorEvent* error) {
 
 int on_x_connection_lost(Display*) { ::_exit(130); }
 
+// One row of RGB dots into a 32-bit row of the surface's format, each dot
+// SCALE times (scale when SCALE is 0). XRGB: red, green and blue at bits 16,
+// 8 and 0.
+template <bool XRGB, int SCALE>
+void scale_row(const std::uint8_t* from, std::uint32_t* out, int width, const SDL_PixelFormat* f, int scale = SCALE) {
+  const int n = SCALE > 0 ? SCALE : scale;
+  for (int x = 0; x < width; ++x, from += 3) {
+    const std::uint32_t dot =
+        XRGB ? (static_cast<std::uint32_t>(from[0]) << 16 | static_cast<std::uint32_t>(from[1]) << 8 | from[2] | f->Amask)
+             : (static_cast<std::uint32_t>(from[0]) >> f->Rloss << f->Rshift) |
+                   (static_cast<std::uint32_t>(from[1]) >> f->Gloss << f->Gshift) |
+                   (static_cast<std::uint32_t>(from[2]) >> f->Bloss << f->Bshift) | f->Amask;
+    for (int k = 0; k < n; ++k) *out++ = dot;
+  }
+}
+
 }  // namespace
 
 bool WindowDisplay::destroyed_from_outside() const { return g_window_destroyed; }
 
-WindowDisplay::WindowDisplay(WindowOptions options) : options_(std::move(options)) {}
+WindowDisplay::WindowDisplay(WindowOptions options) : options_(std::move(options)) {
+  if (!options_.trace_path.empty())
+    trace_ = ::open(options_.trace_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
 
 WindowDisplay::~WindowDisplay() {
+  if (trace_ >= 0) ::close(trace_);
   if (audio_) SDL_CloseAudioDevice(audio_);
   close_window();
   // SDL would wait for a destroyed window to be unmapped: the process ends
@@ -80,12 +103,11 @@ WindowDisplay::~WindowDisplay() {
 }
 
 bool WindowDisplay::start(std::string& error, std::vector<std::string>& warnings) {
+  trace("started");
+  // The fonts are read while the video system starts.
   const FontFiles files = find_font_files();
-  fonts_ = Fonts::open(files, error);
-  if (!fonts_) return false;
-  if (files.fallback.empty())
-    warnings.push_back("the fallback font (GNU Unifont, unifont_jp.hex) is not installed: characters that the "
-                       "Shinonome fonts lack stay blank");
+  std::string font_error;
+  std::thread reading([this, &files, &font_error] { fonts_ = Fonts::open(files, font_error); });
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The window surface is filled by this program itself; SDL needs no GPU
@@ -102,10 +124,22 @@ bool WindowDisplay::start(std::string& error, std::vector<std::string>& warnings
     if (set("DISPLAY") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (set("WAYLAND_DISPLAY") && !set("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string video_error = video ? "" : SDL_GetError();
+  reading.join();
+  if (!fonts_) {
+    error = font_error;
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  trace("fonts");
+  if (files.fallback.empty())
+    warnings.push_back("the fallback font (GNU Unifont, unifont_jp.hex) is not installed: characters that the "
+                       "Shinonome fonts lack stay blank");
+  if (!video) {
     const char* display = std::getenv("DISPLAY");
     error = std::string("the display ") + (display && *display ? display : "") + " cannot be opened (" +
-            SDL_GetError() + ")";
+            video_error + ")";
     return false;
   }
   video_ = true;
@@ -116,6 +150,7 @@ bool WindowDisplay::start(std::string& error, std::vector<std::string>& warnings
     error = std::string("the display ") + (display && *display ? display : "") + " cannot be opened";
     return false;
   }
+  trace("video");
   if (driver && std::strcmp(driver, "x11") == 0) {
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_connection_lost);
@@ -138,6 +173,7 @@ bool WindowDisplay::open_window(std::string& error) {
   SDL_SetWindowMinimumSize(window_, GRAPHIC_WIDTH / 2, lines / 2);
   SDL_StartTextInput();
   render(nullptr);
+  trace("window");
   return true;
 }
 
@@ -174,6 +210,14 @@ void WindowDisplay::show(View view, const Frame& frame) {
   } else if (!changed.empty()) {
     render(&changed);
   }
+  trace(view == View::menu ? "menu" : "console");
+}
+
+void WindowDisplay::trace(const char* what) const {
+  if (trace_ < 0) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  ::dprintf(trace_, "%lld %s\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, what);
 }
 
 void WindowDisplay::recompose(bool phase) {
@@ -301,53 +345,84 @@ SDL_Rect WindowDisplay::target_in(int w, int h) const {
 }
 
 // The picture into the window's surface: the changed areas only (all of it
-// when changed is null, after a resize, or when the scale is not whole),
-// converted into a staging copy in the window's pixel format and scaled
-// nearest-neighbour; only those areas of the window are updated. A notice
-// stands over the bottom row.
+// when changed is null or after a resize), scaled nearest-neighbour, and
+// only those areas of the window are sent to the display. A notice stands
+// over the bottom row. On a 32-bit surface at a whole scale each dot is
+// converted and written straight into the surface (one row, then copies of
+// it); otherwise through a staging copy in the window's pixel format and
+// SDL's scaler.
 void WindowDisplay::render(const std::vector<DotRect>* changed) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  bool all = changed == nullptr || surface != last_surface_ || surface->w != last_w_ || surface->h != last_h_;
-  if (!staging_ || staging_->format->format != surface->format->format) {
-    if (staging_) SDL_FreeSurface(staging_);
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT, 32, surface->format->format);
-    if (!staging_) return;
-    SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
-    all = true;
-  }
+  const bool resized = surface != last_surface_ || surface->w != last_w_ || surface->h != last_h_;
+  const bool all = changed == nullptr || resized;
   const SDL_Rect target = target_in(surface->w, surface->h);
   const int scale = target.w / GRAPHIC_WIDTH;
-  const bool whole = target.w == GRAPHIC_WIDTH * scale && target.h == GRAPHIC_HEIGHT * scale && scale >= 1;
-  if (!whole) all = true;
-  if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const auto convert = [this](const Picture& from_picture, const DotRect& r) {
-    const std::uint8_t* from = from_picture.rgb.data() +
-                               (static_cast<std::size_t>(r.y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x)) * 3;
-    std::uint8_t* to = static_cast<std::uint8_t*>(staging_->pixels) + r.y * staging_->pitch + r.x * 4;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB24, from, GRAPHIC_WIDTH * 3, staging_->format->format, to,
-                      staging_->pitch);
-  };
+  const bool whole = scale >= 1 && target.w == GRAPHIC_WIDTH * scale && target.h == GRAPHIC_HEIGHT * scale;
   const std::vector<DotRect> everything{{0, 0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT}};
-  std::vector<DotRect> areas = all ? everything : *changed;
+  std::vector<DotRect> areas = all || !whole ? everything : *changed;
   const bool with_notice = !notice_.empty();
-  if (with_notice && !all) areas.push_back({0, NOTICE_Y, GRAPHIC_WIDTH, 16});
-  for (const DotRect& r : areas) convert(picture(), r);
-  if (with_notice) convert(notice_composer_.picture(), {0, NOTICE_Y, GRAPHIC_WIDTH, 16});
-  if (all) {
-    SDL_Rect dest = target;
-    SDL_BlitScaled(staging_, nullptr, surface, &dest);
+  if (with_notice && areas.size() != 1) areas.push_back({0, NOTICE_Y, GRAPHIC_WIDTH, 16});
+  const bool must_lock = SDL_MUSTLOCK(surface);
+  if (must_lock && SDL_LockSurface(surface) != 0) return;
+  if (resized || !whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // The picture's row y, or the notice's over the bottom row.
+  const auto source_row = [&](int y) {
+    const Picture& from = with_notice && y >= NOTICE_Y ? notice_composer_.picture() : picture();
+    return from.rgb.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH * 3;
+  };
+  if (whole && surface->format->BytesPerPixel == 4) {
+    const SDL_PixelFormat* f = surface->format;
+    // The X server's usual format: the loop below is then plain stores.
+    const bool xrgb = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 && f->Rloss == 0 && f->Gloss == 0 &&
+                      f->Bloss == 0;
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    for (const DotRect& r : areas) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::uint8_t* from = source_row(y) + static_cast<std::size_t>(r.x) * 3;
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(target.y + y * scale) * surface->pitch) +
+                    target.x + r.x * scale;
+        if (xrgb && scale == 2) {
+          scale_row<true, 2>(from, row, r.w, f);
+        } else if (xrgb && scale == 1) {
+          scale_row<true, 1>(from, row, r.w, f);
+        } else {
+          scale_row<false, 0>(from, row, r.w, f, scale);
+        }
+        for (int k = 1; k < scale; ++k)
+          std::memcpy(reinterpret_cast<std::uint8_t*>(row) + static_cast<std::ptrdiff_t>(k) * surface->pitch, row,
+                      static_cast<std::size_t>(r.w * scale) * 4);
+      }
+    }
+    if (must_lock) SDL_UnlockSurface(surface);
+  } else {
+    if (must_lock) SDL_UnlockSurface(surface);
+    if (!staging_ || staging_->format->format != surface->format->format) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT, 32, surface->format->format);
+      if (!staging_) return;
+      SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);
+      areas = everything;
+    }
+    for (const DotRect& r : areas) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        std::uint8_t* to = static_cast<std::uint8_t*>(staging_->pixels) + y * staging_->pitch + r.x * 4;
+        SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB24, source_row(y) + static_cast<std::size_t>(r.x) * 3,
+                          GRAPHIC_WIDTH * 3, staging_->format->format, to, staging_->pitch);
+      }
+      SDL_Rect source{r.x, r.y, r.w, r.h};
+      SDL_Rect dest = whole ? SDL_Rect{target.x + r.x * scale, target.y + r.y * scale, r.w * scale, r.h * scale} : target;
+      SDL_BlitScaled(staging_, whole ? &source : nullptr, surface, &dest);
+    }
+  }
+  if (resized || !whole) {
     SDL_UpdateWindowSurface(window_);
   } else {
     std::vector<SDL_Rect> updated;
-    for (const DotRect& r : areas) {
-      SDL_Rect source{r.x, r.y, r.w, r.h};
-      SDL_Rect dest{target.x + r.x * scale, target.y + r.y * scale, r.w * scale, r.h * scale};
-      SDL_BlitScaled(staging_, &source, surface, &dest);
-      updated.push_back(dest);
-    }
-    if (!updated.empty()) SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+    for (const DotRect& r : areas)
+      updated.push_back({target.x + r.x * scale, target.y + r.y * scale, r.w * scale, r.h * scale});
+    SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
   }
   last_surface_ = surface;
   last_w_ = surface->w;

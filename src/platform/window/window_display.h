@@ -69,6 +69,10 @@ class WindowDisplay {
 
   const Picture& picture() const;
   std::uint64_t frames() const { return frames_; }
+  // A line in ZOLT_WINDOW_TRACE: "NANOSECONDS what" (CLOCK_MONOTONIC): each
+  // picture asked for, once it is on the display ("menu", "console"), and
+  // the start's steps ("video", "window").
+  void trace(const char* what) const;
 
  private:
   void render(const std::vector<DotRect>* changed);
@@ -102,6 +106,7 @@ class WindowDisplay {
   bool snapshot_due_ = false;
   std::uint64_t snapshot_at_ = 0;
   bool snapshot_failure_said_ = false;
+  int trace_ = -1;   // ZOLT_WINDOW_TRACE
 };
 
 inline constexpr int BLINK_MS = 500;

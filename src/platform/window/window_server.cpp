@@ -214,6 +214,8 @@ bool WindowServer::step(int max_ms) {
   // Without its window SDL cannot be woken by the watcher: a closing window
   // looks for its clients' end every CLOSING_LOOK_MS.
   if (closing_) sooner(CLOSING_LOOK_MS);
+  // What can be read wakes the wait (also what came before the first round).
+  if (watcher_) watcher_->arm(watched());
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeout < 0 ? 1000 * 60 * 60 : std::max(timeout, 0)) == 1) {
     handle(event);
@@ -229,7 +231,6 @@ bool WindowServer::step(int max_ms) {
   display_.tick();
   if (owner_gone_ && clients_.empty()) done_ = true;
   if (closing_ && (clients_.empty() || now_ms() >= closing_deadline_)) done_ = true;
-  if (watcher_) watcher_->arm(watched());
   return !done_;
 }
 
