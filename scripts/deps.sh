@@ -10,7 +10,7 @@ done
 # The window front end (SDL2, FreeType, libpng, the Shinonome and Unifont
 # fonts, Xlib) and its tests and benchmark (a virtual X server, xdotool,
 # ImageMagick's import, the openbox window manager).
-for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool x11-utils imagemagick openbox; do
+for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool x11-utils imagemagick openbox desktop-file-utils; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
