@@ -42,7 +42,6 @@ std::array<std::uint8_t, 3> palette_rgb(PaletteEntry e) {
 void Composer::compose_cell(const Frame& screen, Fonts& fonts, int row, int col, bool with_cursor) {
   const TextCell& cell = screen.cell(row, col);
   const std::uint8_t* page = screen.page.data();
-  const auto& colours = colours_;
 
   // The part of the glyph this cell shows: a single character, or the left
   // or right half of a double-byte one.
@@ -56,28 +55,44 @@ void Composer::compose_cell(const Frame& screen, Fonts& fonts, int row, int col,
     glyph = &fonts.full(screen.cell(row, col - 1).byte, cell.byte);
     shift = CELL_W;
   }
-  const auto ink = text_rgb(cell.colour);
+  const auto ink_rgb = text_rgb(cell.colour);
+  const std::uint32_t ink = static_cast<std::uint32_t>(ink_rgb[0]) << 16 | static_cast<std::uint32_t>(ink_rgb[1]) << 8 | ink_rgb[2];
   const int x0 = (col - 1) * CELL_W, y0 = (row - 1) * CELL_H;
   for (int dy = 0; dy < CELL_H; ++dy) {
     const int y = y0 + dy;
     const std::uint8_t* source = page + static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x0 / 2);
-    std::uint8_t* out = picture_.rgb.data() + (static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0)) * 3;
+    std::uint32_t* out = dots_.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0);
     const bool cursor_line = with_cursor && dy >= cursor_first_ && dy <= cursor_last_;
-    for (int dx = 0; dx < CELL_W; ++dx, out += 3) {
-      const bool lit = cursor_line || (glyph && glyph->dot(dx + shift, dy));
-      const auto& c = lit ? ink : colours[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
+    const unsigned lit_row = cursor_line ? 0xFFu : glyph ? (glyph->rows[static_cast<std::size_t>(dy)] >> (8 - shift)) & 0xFF : 0;
+    for (int dx = 0; dx < CELL_W; ++dx) {
+      const bool lit = (lit_row >> (7 - dx)) & 1;
+      out[dx] = lit ? ink : colours_[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
     }
   }
+  picture_stale_ = true;
+}
+
+const Picture& Composer::picture() const {
+  if (picture_stale_) {
+    std::uint8_t* out = picture_.rgb.data();
+    for (const std::uint32_t dot : dots_) {
+      *out++ = static_cast<std::uint8_t>(dot >> 16);
+      *out++ = static_cast<std::uint8_t>(dot >> 8);
+      *out++ = static_cast<std::uint8_t>(dot);
+    }
+    picture_stale_ = false;
+  }
+  return picture_;
 }
 
 std::vector<DotRect> Composer::update(const Frame& screen, Fonts& fonts, bool cursor_on) {
   const std::uint8_t* page = screen.page.data();
   bool all = !valid_;
   for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 16; ++i) {
+    const auto rgb = palette_rgb(screen.palette[static_cast<std::size_t>(i)]);
+    colours_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
 
   const bool cursor_drawn = screen.cursor_shown && cursor_on;
   const int cur_row = cursor_drawn ? screen.cursor_row : 0;

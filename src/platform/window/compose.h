@@ -44,17 +44,24 @@ class Composer {
   // The next update recomposes everything.
   void invalidate() { valid_ = false; }
   bool valid() const { return valid_; }
-  const Picture& picture() const { return picture_; }
+  // The picture as red, green and blue bytes (made from the dots when asked
+  // for: snapshots and tests).
+  const Picture& picture() const;
+  // The picture as it is composed: 640 x 400 dots, each 0x00RRGGBB, row
+  // after row (what the window's surface takes).
+  const std::uint32_t* dots() const { return dots_.data(); }
 
  private:
   void compose_cell(const Frame& frame, Fonts& fonts, int row, int col, bool with_cursor);
 
-  Picture picture_;
+  std::vector<std::uint32_t> dots_ = std::vector<std::uint32_t>(static_cast<std::size_t>(GRAPHIC_WIDTH) * GRAPHIC_HEIGHT, 0);
+  mutable Picture picture_;
+  mutable bool picture_stale_ = false;
   bool valid_ = false;
   std::array<TextCell, TEXT_ROWS * TEXT_COLS> text_{};
   std::vector<std::uint8_t> page_ = std::vector<std::uint8_t>(PACKED_PAGE, 0);   // packed, as the screen's
   std::array<PaletteEntry, 16> palette_{};
-  std::array<std::array<std::uint8_t, 3>, 16> colours_{};
+  std::array<std::uint32_t, 16> colours_{};
   int cursor_row_ = 0, cursor_col_ = 0, cursor_first_ = 0, cursor_last_ = 0;   // row 0: no cursor drawn
 };
 

@@ -65,18 +65,17 @@ int on_x_error(Display*, XErrorEvent* error) {
 
 int on_x_connection_lost(Display*) { ::_exit(130); }
 
-// One row of RGB dots into a 32-bit row of the surface's format, each dot
-// SCALE times (scale when SCALE is 0). XRGB: red, green and blue at bits 16,
-// 8 and 0.
+// One row of 0x00RRGGBB dots into a 32-bit row of the surface's format, each
+// dot SCALE times (scale when SCALE is 0). XRGB: the surface's format is
+// that one (red, green and blue at bits 16, 8 and 0).
 template <bool XRGB, int SCALE>
-void scale_row(const std::uint8_t* from, std::uint32_t* out, int width, const SDL_PixelFormat* f, int scale = SCALE) {
+void scale_row(const std::uint32_t* from, std::uint32_t* out, int width, const SDL_PixelFormat* f, int scale = SCALE) {
   const int n = SCALE > 0 ? SCALE : scale;
-  for (int x = 0; x < width; ++x, from += 3) {
-    const std::uint32_t dot =
-        XRGB ? (static_cast<std::uint32_t>(from[0]) << 16 | static_cast<std::uint32_t>(from[1]) << 8 | from[2] | f->Amask)
-             : (static_cast<std::uint32_t>(from[0]) >> f->Rloss << f->Rshift) |
-                   (static_cast<std::uint32_t>(from[1]) >> f->Gloss << f->Gshift) |
-                   (static_cast<std::uint32_t>(from[2]) >> f->Bloss << f->Bshift) | f->Amask;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t v = from[x];
+    const std::uint32_t dot = XRGB ? (v | f->Amask)
+                                   : ((v >> 16 & 0xFF) >> f->Rloss << f->Rshift) | ((v >> 8 & 0xFF) >> f->Gloss << f->Gshift) |
+                                         ((v & 0xFF) >> f->Bloss << f->Bshift) | f->Amask;
     for (int k = 0; k < n; ++k) *out++ = dot;
   }
 }
@@ -348,9 +347,8 @@ SDL_Rect WindowDisplay::target_in(int w, int h) const {
 // when changed is null or after a resize), scaled nearest-neighbour, and
 // only those areas of the window are sent to the display. A notice stands
 // over the bottom row. On a 32-bit surface at a whole scale each dot is
-// converted and written straight into the surface (one row, then copies of
-// it); otherwise through a staging copy in the window's pixel format and
-// SDL's scaler.
+// written straight into the surface (one row, then copies of it); otherwise
+// through a staging copy in the window's pixel format and SDL's scaler.
 void WindowDisplay::render(const std::vector<DotRect>* changed) {
   if (!window_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -369,8 +367,8 @@ void WindowDisplay::render(const std::vector<DotRect>* changed) {
   if (resized || !whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   // The picture's row y, or the notice's over the bottom row.
   const auto source_row = [&](int y) {
-    const Picture& from = with_notice && y >= NOTICE_Y ? notice_composer_.picture() : picture();
-    return from.rgb.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH * 3;
+    const Composer& from = with_notice && y >= NOTICE_Y ? notice_composer_ : composers_[static_cast<int>(view_)];
+    return from.dots() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH;
   };
   if (whole && surface->format->BytesPerPixel == 4) {
     const SDL_PixelFormat* f = surface->format;
@@ -380,7 +378,7 @@ void WindowDisplay::render(const std::vector<DotRect>* changed) {
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (const DotRect& r : areas) {
       for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::uint8_t* from = source_row(y) + static_cast<std::size_t>(r.x) * 3;
+        const std::uint32_t* from = source_row(y) + r.x;
         auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(target.y + y * scale) * surface->pitch) +
                     target.x + r.x * scale;
         if (xrgb && scale == 2) {
@@ -408,8 +406,8 @@ void WindowDisplay::render(const std::vector<DotRect>* changed) {
     for (const DotRect& r : areas) {
       for (int y = r.y; y < r.y + r.h; ++y) {
         std::uint8_t* to = static_cast<std::uint8_t*>(staging_->pixels) + y * staging_->pitch + r.x * 4;
-        SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB24, source_row(y) + static_cast<std::size_t>(r.x) * 3,
-                          GRAPHIC_WIDTH * 3, staging_->format->format, to, staging_->pitch);
+        SDL_ConvertPixels(r.w, 1, SDL_PIXELFORMAT_RGB888, source_row(y) + r.x, GRAPHIC_WIDTH * 4,
+                          staging_->format->format, to, staging_->pitch);
       }
       SDL_Rect source{r.x, r.y, r.w, r.h};
       SDL_Rect dest = whole ? SDL_Rect{target.x + r.x * scale, target.y + r.y * scale, r.w * scale, r.h * scale} : target;
