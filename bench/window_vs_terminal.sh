@@ -160,22 +160,28 @@ done
 window_first_ms=$(median <"$work/window_first")
 terminal_first_ms=$(median <"$work/terminal_first")
 
-echo "== picture back after a launch: $runs launches in one window session, $runs in the terminal"
-: >"$work/terminal_back"
-for ((i = 0; i < runs; ++i)); do terminal_back >>"$work/terminal_back"; done
+echo "== picture back after a launch: $runs launches of each, in turns (the window's in one session)"
 : >"$stamp"
 start_session
 pids+=("$session")
 trace_after 0 >/dev/null
-: >"$work/window_back"
-for ((i = 0; i < runs; ++i)); do
+# One launch in the window session: ms from the batch's stamp to the new
+# run's first picture.
+window_back() {
+  local lines stamped shown
   sleep 0.3
   lines=$(wc -l <"$stamp")
   DISPLAY=$display xdotool key Return
   for _ in $(seq 1 2000); do [ "$(wc -l <"$stamp")" -gt "$lines" ] && break; sleep 0.005; done
   stamped=$(tail -n 1 "$stamp")
   shown=$(trace_after "$stamped")
-  awk -v a="$stamped" -v b="$shown" 'BEGIN { printf "%.3f\n", (b - a) / 1e6 }' >>"$work/window_back"
+  awk -v a="$stamped" -v b="$shown" 'BEGIN { printf "%.3f\n", (b - a) / 1e6 }'
+}
+: >"$work/terminal_back"
+: >"$work/window_back"
+for ((i = 0; i < runs; ++i)); do
+  window_back >>"$work/window_back"
+  terminal_back >>"$work/terminal_back"
 done
 window_back_ms=$(median <"$work/window_back")
 terminal_back_ms=$(median <"$work/terminal_back")

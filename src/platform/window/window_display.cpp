@@ -22,6 +22,7 @@
 //   when its queue has run out. The key click is silent unless ZOLT_CLICK=1.
 #include "platform/window/window_display.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -170,6 +171,10 @@ bool WindowDisplay::open_window(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, GRAPHIC_WIDTH / 2, lines / 2);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+    x_fd_ = ConnectionNumber(info.info.x11.display);
   SDL_StartTextInput();
   render(nullptr);
   trace("window");
@@ -190,11 +195,12 @@ const Picture& WindowDisplay::picture() const { return composers_[static_cast<in
 
 bool WindowDisplay::cursor_phase() const { return ((now_ms() - blink_start_) / BLINK_MS) % 2 == 0; }
 
-void WindowDisplay::show(View view, const Frame& frame) {
+void WindowDisplay::show(View view, const Frame& frame, const char* traced_as) {
   const bool switched = view != view_ || !shown_any_;
   view_ = view;
   shown_any_ = true;
   frames_of_view_[static_cast<int>(view)] = frame;
+  has_frame_[static_cast<int>(view)] = true;
   blink_start_ = now_ms();
   phase_ = true;
   Composer& composer = composers_[static_cast<int>(view)];
@@ -209,7 +215,7 @@ void WindowDisplay::show(View view, const Frame& frame) {
   } else if (!changed.empty()) {
     render(&changed);
   }
-  trace(view == View::menu ? "menu" : "console");
+  trace(traced_as);
 }
 
 void WindowDisplay::trace(const char* what) const {

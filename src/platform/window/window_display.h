@@ -39,6 +39,8 @@ class WindowDisplay {
   bool open_window(std::string& error);
   bool is_open() const { return window_ != nullptr; }
   Uint32 window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+  // The connection to the X server when the window is an X11 one, else -1.
+  int x_connection_fd() const { return window_ ? x_fd_ : -1; }
   // The X window was destroyed by another program.
   bool destroyed_from_outside() const;
   // The window goes (the user closed it); the rest stays for the end.
@@ -47,8 +49,11 @@ class WindowDisplay {
   // Shows frame as the picture of view (only what changed is recomposed
   // and sent when view is already shown); a new picture starts the cursor's
   // blink with the cursor on.
-  void show(View view, const Frame& frame);
+  void show(View view, const Frame& frame) { show(view, frame, view == View::menu ? "menu" : "console"); }
   View view() const { return view_; }
+  // Whether view has had a frame, and that frame shown once more.
+  bool has_picture(View view) const { return has_frame_[static_cast<int>(view)]; }
+  void show_again(View view) { show(view, Frame(frames_of_view_[static_cast<int>(view)]), "again"); }
   bool shown_anything() const { return shown_any_; }
   // The window's own events: exposure and size changes.
   void handle_window_event(const SDL_WindowEvent& event);
@@ -70,11 +75,13 @@ class WindowDisplay {
   const Picture& picture() const;
   std::uint64_t frames() const { return frames_; }
   // A line in ZOLT_WINDOW_TRACE: "NANOSECONDS what" (CLOCK_MONOTONIC): each
-  // picture asked for, once it is on the display ("menu", "console"), and
-  // the start's steps ("video", "window").
+  // picture asked for, once it is on the display ("menu", "console", "again"
+  // for the menu's last picture brought back), the start's steps ("started",
+  // "fonts", "video", "window"), a client "connected" and a "frame" in.
   void trace(const char* what) const;
 
  private:
+  void show(View view, const Frame& frame, const char* traced_as);
   void render(const std::vector<DotRect>* changed);
   void recompose(bool cursor_phase);
   void write_snapshot();
@@ -94,6 +101,7 @@ class WindowDisplay {
   View view_ = View::menu;
   bool shown_any_ = false;
   Frame frames_of_view_[2];
+  bool has_frame_[2] = {false, false};
   Composer composers_[2];
   bool phase_ = true;             // the cursor's blink phase last composed
   std::uint64_t blink_start_ = 0;
@@ -107,6 +115,7 @@ class WindowDisplay {
   std::uint64_t snapshot_at_ = 0;
   bool snapshot_failure_said_ = false;
   int trace_ = -1;   // ZOLT_WINDOW_TRACE
+  int x_fd_ = -1;
 };
 
 inline constexpr int BLINK_MS = 500;

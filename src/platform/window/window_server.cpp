@@ -9,7 +9,10 @@
 //   not away; every other key goes to the console terminal (or nowhere
 //   without one). Keys typed ahead on the console that no program read are
 //   dropped when the menu comes back.
-// - Text from the console while no menu has the window shows the console.
+// - Text from the console while no menu has the window shows the console,
+//   once it has stood for CONSOLE_SETTLE_MS (a display's frame and a bit);
+//   a program that the menu starts shows it at once. A new run of the menu
+//   that connects brings the menu's last picture back at once.
 // - The console is cleared when the menu leaves its full screen for an
 //   outside program and when it ends, so that the program starts on a clear
 //   screen, as in the terminal.
@@ -211,15 +214,36 @@ bool WindowServer::step(int max_ms) {
   };
   sooner(display_.tick());
   sooner(translator_.ms_until_due(now_ms()));
+  if (console_due_ != 0) sooner(static_cast<int>(console_due_ > now_ms() ? console_due_ - now_ms() : 0));
   // Without its window SDL cannot be woken by the watcher: a closing window
   // looks for its clients' end every CLOSING_LOOK_MS.
   if (closing_) sooner(CLOSING_LOOK_MS);
-  // What can be read wakes the wait (also what came before the first round).
-  if (watcher_) watcher_->arm(watched());
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout < 0 ? 1000 * 60 * 60 : std::max(timeout, 0)) == 1) {
-    handle(event);
-    while (SDL_PollEvent(&event) == 1) handle(event);
+  if (const int x_fd = display_.x_connection_fd(); x_fd >= 0) {
+    // On X11 one poll waits for the X server and for what can be read here,
+    // as SDL's own wait waits for the X server alone: no thread and no trip
+    // through the X server to wake it.
+    SDL_PumpEvents();
+    bool any = false;
+    while (SDL_PollEvent(&event) == 1) {
+      handle(event);
+      any = true;
+    }
+    if (!any) {
+      std::vector<pollfd> polled{pollfd{x_fd, POLLIN, 0}};
+      for (int fd : watched()) polled.push_back(pollfd{fd, POLLIN, 0});
+      ::poll(polled.data(), polled.size(), timeout < 0 ? -1 : std::max(timeout, 0));
+      SDL_PumpEvents();
+      while (SDL_PollEvent(&event) == 1) handle(event);
+    }
+  } else {
+    // Other video drivers: a thread watches what can be read and wakes SDL's
+    // wait (also for what came before the first round).
+    if (watcher_) watcher_->arm(watched());
+    if (SDL_WaitEventTimeout(&event, timeout < 0 ? 1000 * 60 * 60 : std::max(timeout, 0)) == 1) {
+      handle(event);
+      while (SDL_PollEvent(&event) == 1) handle(event);
+    }
   }
   if (display_.destroyed_from_outside()) window_closed();
   service();
@@ -284,7 +308,16 @@ void WindowServer::service() {
         ::close(fd);
         continue;
       }
+      // A new run of the menu: the outside program before it has ended, so
+      // the last picture of the menu comes back at once (the new run's
+      // first frame then changes only what differs, such as the clock).
+      const Client* below = top();
+      if (display_.has_picture(View::menu) && !(below && below->framed && !below->away) && !closing_) {
+        console_due_ = 0;
+        display_.show_again(View::menu);
+      }
       add_client(fd);
+      display_.trace("connected");
     }
   }
   if (options_.control_fd >= 0 && !owner_gone_) {
@@ -302,10 +335,25 @@ void WindowServer::service() {
     }
   }
   if (console_ && console_->read_output()) {
-    Client* c = top();
-    const bool menu_has_window = c && c->framed && !c->away && display_.view() == View::menu;
-    if (!menu_has_window || display_.view() == View::console) show_console();
+    if (display_.view() == View::console) {
+      show_console();
+    } else if (!menu_has_window() && console_due_ == 0) {
+      // The menu's last picture gives way to the console once the console
+      // has had text for CONSOLE_SETTLE_MS: a launch that ends at once
+      // shows no flash of it.
+      console_due_ = now_ms() + CONSOLE_SETTLE_MS;
+    }
   }
+  if (console_due_ != 0 && (menu_has_window() || display_.view() == View::console)) console_due_ = 0;
+  if (console_due_ != 0 && now_ms() >= console_due_) {
+    console_due_ = 0;
+    show_console();
+  }
+}
+
+bool WindowServer::menu_has_window() const {
+  const Client* c = clients_.empty() ? nullptr : clients_.back().get();
+  return c && c->framed && !c->away && display_.view() == View::menu;
 }
 
 bool WindowServer::serve(Client& c) {
@@ -320,6 +368,7 @@ bool WindowServer::serve(Client& c) {
           c.hello = true;
           break;
         case MessageKind::frame: {
+          display_.trace("frame");
           if (!decode_frame(m->payload, c.frame)) return false;
           const bool first = !c.framed;
           c.framed = true;

@@ -93,6 +93,7 @@ class WindowServer {
   Client* top() { return clients_.empty() ? nullptr : clients_.back().get(); }
   Client* keys_owner();
   void show_console();
+  bool menu_has_window() const;
   void window_closed();
   std::vector<int> watched() const;
 
@@ -111,10 +112,12 @@ class WindowServer {
   bool closing_ = false;
   std::uint64_t closing_deadline_ = 0;
   bool done_ = false;
+  std::uint64_t console_due_ = 0;   // when the console's text is to be shown (0: nothing waits)
 };
 
 // How long a closed window waits for its clients to save and end.
 inline constexpr int CLOSING_MS = 10000;
 inline constexpr int CLOSING_LOOK_MS = 20;
+inline constexpr int CONSOLE_SETTLE_MS = 20;
 
 }  // namespace zolt::window
