@@ -310,6 +310,48 @@ TEST(WindowFailure, ABadDisplayIsOneLineAndTheTerminal) {
   EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
 
+// Started from a terminal, the outside programs use that terminal, and the
+// window says meanwhile that the console is there.
+TEST(WindowFromATerminal, OutsideProgramsUseTheTerminalAndTheWindowSaysSo) {
+  ZOLT_E2E_REQUIRE_TMUX();
+  VirtualDisplay x(1280, 1024, true);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  TempDir temp;
+  const std::string drives = make_demo_drives(temp.path() + "/demo");
+  const std::string shot = temp.path() + "/shot.png";
+  TmuxHarness tmux;
+  ASSERT_TRUE(tmux.start({bin_dir() + "/ZOLT306", "C:\\ZOLT"},
+                         {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "window"}, {"DISPLAY", x.name()},
+                          {"SDL_AUDIODRIVER", "dummy"}, {"ZOLT_SNAPSHOT", shot}, {"ZOLT_WINDOW", ""},
+                          {"HOME", temp.path() + "/demo/home"}, {"TMPDIR", temp.path()}},
+                         temp.path() + "/demo/c"))
+      << tmux.diagnostics();
+  Picture main_screen, p;
+  ASSERT_TRUE(wait_for_picture(shot, nullptr, main_screen)) << tmux.diagnostics();
+  ASSERT_FALSE(x.window_id("^ZOLT$").empty());
+  ASSERT_EQ(x.xdotool({"key", "shift+Escape"}), 0);
+  ASSERT_TRUE(tmux.wait_for("C:\\>")) << tmux.diagnostics();
+  ASSERT_TRUE(wait_for_picture(shot, &main_screen, p));
+  // The notice in yellow on the bottom row; nothing above it.
+  int yellow = 0, lit_above = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int xx = 0; xx < 640; ++xx) {
+      const auto dot = p.at(xx, y);
+      if (y >= 384) yellow += dot == std::array<std::uint8_t, 3>{255, 255, 0};
+      else lit_above += dot != std::array<std::uint8_t, 3>{0, 0, 0};
+    }
+  EXPECT_GT(yellow, 200);
+  EXPECT_EQ(lit_above, 0);
+  ASSERT_TRUE(tmux.type_line("ECHO HI"));
+  ASSERT_TRUE(tmux.wait_for("\nHI\n")) << tmux.diagnostics();
+  ASSERT_TRUE(tmux.type_line("EXIT"));
+  ASSERT_TRUE(wait_for_menu(shot, main_screen, p)) << tmux.diagnostics();
+  ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+  EXPECT_EQ(tmux.wait_exit(10000), std::optional<int>(0)) << tmux.diagnostics();
+}
+
 // With ZOLT_ASPECT=4:3 the 400 lines are shown as 480: the window is 640 x
 // 480 dots, each of its rows one row of the picture, nearest neighbour.
 TEST(WindowE2e, AspectFourToThreeShowsTheLinesAs480) {

@@ -73,13 +73,19 @@ class WindowClient final : public FrontEnd {
     go_away();
     console_->console_write(sjis);
   }
+  // A console read that the window's end cut short (its terminal hung up)
+  // is not taken as an answer: the program ends as the closed window asks.
   std::string console_read_line() override {
     go_away();
-    return console_->console_read_line();
+    std::string line = console_->console_read_line();
+    receive(0);
+    return line;
   }
   KeyEvent console_read_key() override {
     go_away();
-    return console_->console_read_key();
+    KeyEvent key = console_->console_read_key();
+    receive(0);
+    return key;
   }
 
   void set_close_action(std::function<void()> action) override { close_action_ = std::move(action); }
