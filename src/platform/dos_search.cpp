@@ -120,7 +120,7 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   if (!at_root) {
     for (const char* dots : {".", ".."}) {
       if (name_matches(name_pattern, dots) && mask_admits(dos_attr::directory, mask)) {
-        entries.push_back(FindEntry{dots, dos_attr::directory, 0});
+        entries.push_back(FindEntry{dots, dos_attr::directory, 0, {}});
       }
     }
   }
@@ -146,7 +146,7 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
     std::uint32_t size = 0;
     std::optional<std::uint8_t> attributes = attributes_of_host(host, &size);
     if (!attributes || !mask_admits(*attributes, mask)) continue;
-    entries.push_back(FindEntry{name.dos, *attributes, size});
+    entries.push_back(FindEntry{name.dos, *attributes, size, host});
   }
   if (entries.empty()) return dos_error::file_not_found;
   return find_next(search, found);
