@@ -14,6 +14,8 @@
 
 #include "platform/drives.h"
 
+struct stat;
+
 namespace zolt {
 
 // DOS error numbers used as results (0 = done).
@@ -164,8 +166,9 @@ class Dos {
   // A plain file opened for reading: fd is the descriptor, or -1 for NUL
   // (which reads as empty); CON is refused (access_denied), as is a folder.
   int open_read(const std::string& path, int& fd) const;
-  // The same for a file that find_first of this Dos found.
-  int open_read(const FindEntry& found, int& fd) const;
+  // The same for a file that find_first of this Dos found; info (when
+  // given) gets its fstat.
+  int open_read(const FindEntry& found, int& fd, struct ::stat* info = nullptr) const;
   // The file target (resolved) created or emptied, or opened at its end
   // when append is set, as DOS's create does it: not on a write-protected
   // drive, not over a folder, nor over a read-only, hidden or system file

@@ -18,7 +18,8 @@ namespace {
 
 // Only plain files: a pipe or a device node could keep the reader waiting
 // for ever, and a folder holds no bytes.
-int open_plain_file(const std::string& host_path, int& fd) {
+// (O_NONBLOCK stays: it changes nothing for a plain file.)
+int open_plain_file(const std::string& host_path, int& fd, struct stat* info) {
   const int opened = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (opened < 0) return error_of_errno(errno, dos_error::file_not_found);
   struct stat st {};
@@ -26,7 +27,7 @@ int open_plain_file(const std::string& host_path, int& fd) {
     ::close(opened);
     return dos_error::access_denied;
   }
-  ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  if (info != nullptr) *info = st;
   fd = opened;
   return dos_error::none;
 }
@@ -39,13 +40,13 @@ int Dos::open_read(const std::string& path, int& fd) const {
   std::optional<ResolvedPath> resolved = resolve(path, &error);
   if (!resolved) return error;
   if (resolved->is_device) return resolved->host_path.empty() ? dos_error::access_denied : dos_error::none;
-  return open_plain_file(resolved->host_path, fd);
+  return open_plain_file(resolved->host_path, fd, nullptr);
 }
 
-int Dos::open_read(const FindEntry& found, int& fd) const {
+int Dos::open_read(const FindEntry& found, int& fd, struct stat* info) const {
   fd = -1;
   if (found.host_path.empty()) return dos_error::access_denied;
-  return open_plain_file(found.host_path, fd);
+  return open_plain_file(found.host_path, fd, info);
 }
 
 int Dos::open_write(const ResolvedPath& target, bool append, int& fd) {

@@ -178,13 +178,12 @@ struct CommandInterpreter::DosCommands::Copier {
   bool open_source(const SourceFile& file, Fd& fd, struct stat& st) {
     if (file.con || file.nul) return true;
     int opened = -1;
-    const int r = ci.dos_.open_read(file.entry, opened);
+    const int r = ci.dos_.open_read(file.entry, opened, &st);
     if (r != dos_error::none) {
       drive_trouble(r, file.shown, false, r == dos_error::access_denied ? "Access denied" : "File not found - " + file.shown);
       return false;
     }
     fd.reset(opened);
-    ::fstat(opened, &st);
     return true;
   }
 
@@ -299,12 +298,15 @@ struct CommandInterpreter::DosCommands::Copier {
       struct stat st {};
       if (!open_source(file, in, st)) continue;
       const bool con_out = target->is_device && target->host_path.empty();
-      if (!target->is_device && !file.con && !file.nul && same_host_file(st, target->host_path)) {
+      // A name the folder does not hold is no file yet: neither the source
+      // nor one to write over.
+      const bool exists = kind == Target::file || folder.has(target_name);
+      if (exists && !target->is_device && !file.con && !file.nul && same_host_file(st, target->host_path)) {
         say("File cannot be copied onto itself");
         continue;
       }
       struct stat existing {};
-      if (ask && !all && !target->is_device && ::stat(target->host_path.c_str(), &existing) == 0 &&
+      if (ask && !all && exists && !target->is_device && ::stat(target->host_path.c_str(), &existing) == 0 &&
           !may_write_over(kind == Target::file ? dest : folder_part(dest) + target_name)) {
         continue;
       }
