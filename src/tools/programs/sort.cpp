@@ -72,7 +72,8 @@ std::string sort_text(const std::string& bytes, const SortRequest& request) {
   // the half-width katakana, as their codes go.
   const auto less = [&](const Line& a, const Line& b) {
     const std::string_view x = key(a), y = key(b);
-    const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+    const std::size_t common = std::min(x.size(), y.size());
+    const int c = common == 0 ? 0 : std::memcmp(x.data(), y.data(), common);
     if (c != 0) return request.reverse ? c > 0 : c < 0;
     return request.reverse ? x.size() > y.size() : x.size() < y.size();
   };
