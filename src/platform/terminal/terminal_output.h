@@ -26,13 +26,8 @@ struct Rgb {
 //
 // A cell with a character takes the colour of its centre pixel as
 // background. A cell without one whose 8 x 16 pixels are all of one colour
-// shows that colour. A blank cell of several colours shows a mark drawn in
-// its two main colours (the most frequent one as background, the next one
-// for the mark, which stands for every pixel not of the background): a
-// quadrant block character where the pixels form solid areas (box edges),
-// else a Braille character whose eight dots stand for 4 x 4 pixel blocks
-// holding anything but the background (thin lines). Only characters that
-// every terminal draws one column wide are used.
+// shows that colour. A blank cell of several colours shows the mark that
+// cell_marks.h chooses for its pixels, in its two main colours.
 struct FrameCell {
   std::uint8_t byte = ' ';
   std::uint8_t colour = 7;

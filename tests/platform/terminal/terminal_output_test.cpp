@@ -200,7 +200,7 @@ TEST(TerminalOutput, BackgroundComesFromTheShownPageThroughThePalette) {
 
 TEST(TerminalOutput, BlankCellsOfSeveralColoursShowMarksInTheirTwoMainColours) {
   // Each case draws into the cell at row 2, column 2 (x 8-15, y 16-31) over
-  // colour 1; the mark stands for every pixel that is not the background.
+  // colour 1 (the shapes themselves: cell_marks_test.cpp).
   struct Case {
     const char* what;
     std::function<void(Screen&)> draw;
@@ -209,26 +209,26 @@ TEST(TerminalOutput, BlankCellsOfSeveralColoursShowMarksInTheirTwoMainColours) {
   };
   const std::vector<Case> cases = {
       {"one colour", [](Screen& s) { s.fill_rectangle(8, 16, 15, 31, 5); }, 0, 0, 5},
-      {"a box edge: the right three pixels", [](Screen& s) { s.fill_rectangle(13, 16, 15, 31, 7); }, 0x2590, 7, 1},
+      {"a box edge: the right three pixels", [](Screen& s) { s.fill_rectangle(13, 16, 15, 31, 7); }, 0x2595, 7, 1},
       {"a frame and a fill beside it",
        [](Screen& s) {
          s.line(13, 16, 13, 31, 7);
          s.fill_rectangle(14, 16, 15, 31, 8);
        },
-       0x2590, 8, 1},
+       0x2595, 8, 1},
       {"the lower right quadrant", [](Screen& s) { s.fill_rectangle(12, 24, 15, 31, 4); }, 0x2597, 4, 1},
       {"three quadrants of one colour: the fourth is the mark", [](Screen& s) {
          s.fill_rectangle(8, 16, 15, 31, 6);
          s.fill_rectangle(8, 16, 11, 23, 1);
        }, 0x2598, 1, 6},
-      {"a thin line along the top", [](Screen& s) { s.line(8, 16, 15, 16, 2); }, 0x2809, 2, 1},
-      {"a thin line along the bottom", [](Screen& s) { s.line(8, 31, 15, 31, 2); }, 0x28C0, 2, 1},
+      {"a thin line along the top", [](Screen& s) { s.line(8, 16, 15, 16, 2); }, 0x2594, 2, 1},
+      {"a thin line along the bottom", [](Screen& s) { s.line(8, 31, 15, 31, 2); }, 0x2581, 2, 1},
       {"a thin diagonal", [](Screen& s) { s.line(8, 16, 15, 31, 3); }, 0x2800 + 0x01 + 0x02 + 0x20 + 0x80, 3, 1},
       {"two line colours: the more frequent draws", [](Screen& s) {
          s.line(8, 16, 15, 16, 2);
          s.line(8, 17, 15, 17, 2);
          s.line(8, 31, 11, 31, 6);
-       }, 0x2809 + 0xC0 - 0x80, 2, 1},
+       }, 0x2594, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
