@@ -13,6 +13,8 @@
 //   they end or suspend the program with the terminal restored, also when
 //   the terminal reports them as keys (signal_key).
 // - While the "too small" notice shows, keys are dropped.
+// - In a larger terminal the screen is centred (the extra row or column,
+//   when the difference is odd, goes below and to the right).
 // - An outside command starts on a cleared main screen.
 // - Sounds: one terminal bell per sound (the error beep's two tones ring
 //   once); a sound that follows within 150 ms of the last bell rings none.
@@ -61,7 +63,7 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
       : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click),
-        console_sjis_(options.console_sjis) {
+        console_sjis_(options.console_sjis), in_tmux_(options.in_tmux) {
     if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
       raw_ = cooked_;
       // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
@@ -85,13 +87,16 @@ class TerminalFrontEnd final : public FrontEnd {
     }
     if (cols_ < TEXT_COLS || rows_ < TEXT_ROWS) {
       if (!notice_shown_) {
-        write_all(out_, terminal::size_notice(cols_, rows_));
+        write_all(out_, terminal::size_notice(cols_, rows_, in_tmux_));
         notice_shown_ = true;
       }
       term_.known = false;
       return;
     }
     if (term_.known && &screen == last_screen_ && screen.version() == last_version_) return;
+    // The screen centred in a larger terminal.
+    term_.origin_row = terminal::origin_for(rows_, TEXT_ROWS);
+    term_.origin_col = terminal::origin_for(cols_, TEXT_COLS);
     const std::string bytes = terminal::render_frame(term_, terminal::capture_frame(screen), depth_);
     write_all(out_, bytes);
     last_screen_ = &screen;
@@ -311,6 +316,7 @@ class TerminalFrontEnd final : public FrontEnd {
   terminal::ColourDepth depth_;
   bool click_ = false;
   bool console_sjis_ = false;
+  bool in_tmux_ = false;
 
   bool full_ = false;
   bool resume_after_command_ = false;
@@ -339,6 +345,8 @@ TerminalOptions options_from_environment() {
   const char* click = std::getenv("ZOLT_CLICK");
   options.click = click && std::strcmp(click, "1") == 0;
   options.console_sjis = console_wants_sjis();
+  const char* tmux = std::getenv("TMUX");
+  options.in_tmux = tmux && *tmux;
   return options;
 }
 

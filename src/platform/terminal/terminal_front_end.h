@@ -17,9 +17,10 @@ struct TerminalOptions {
   ColourDepth depth = ColourDepth::indexed256;   // from COLORTERM
   bool click = false;                            // ZOLT_CLICK=1: the key click rings the bell
   bool console_sjis = false;                     // ZOLT_CONSOLE=sjis: console text stays Shift-JIS
+  bool in_tmux = false;                          // TMUX: the notice for a terminal one row short names tmux's status line
 };
 
-// The options from the environment (COLORTERM, ZOLT_CLICK, ZOLT_CONSOLE).
+// The options from the environment (COLORTERM, ZOLT_CLICK, ZOLT_CONSOLE, TMUX).
 TerminalOptions options_from_environment();
 
 std::unique_ptr<FrontEnd> make_terminal_front_end_on(Clock& clock, int in_fd, int out_fd, TerminalOptions options);

@@ -146,24 +146,37 @@ void append_mark(std::string& out, std::uint32_t cp) {
 
 class Writer {
  public:
-  Writer(std::string& out, TerminalState& state, ColourDepth depth) : out_(out), state_(state), depth_(depth) {}
+  Writer(std::string& out, TerminalState& state, ColourDepth depth)
+      : out_(out), state_(state), depth_(depth), top_(state.origin_row), left_(state.origin_col) {}
 
+  // Rows and columns are the screen model's; the terminal's are offset by
+  // the origin.
   void move_to(int row, int col) {
     if (row == row_ && col == col_) return;
     out_ += "\x1b[";
     if (row == row_ && col_ != 0) {   // the row is known: the column alone
-      append_number(out_, col);
+      append_number(out_, col + left_);
       out_ += 'G';
     } else {
-      append_number(out_, row);
-      if (col != 1) {
+      append_number(out_, row + top_);
+      if (col + left_ != 1) {
         out_ += ';';
-        append_number(out_, col);
+        append_number(out_, col + left_);
       }
       out_ += 'H';
     }
     row_ = row;
     col_ = col;
+  }
+
+  // The pen's background alone (for erasing).
+  void background(Rgb bg) {
+    if (state_.pen_bg_known && bg == state_.pen_bg) return;
+    out_ += "\x1b[";
+    append_rgb(48, bg);
+    out_ += 'm';
+    state_.pen_bg = bg;
+    state_.pen_bg_known = true;
   }
 
   void colours(int fg, Rgb bg, bool blank) {
@@ -243,7 +256,7 @@ class Writer {
         out_ += "\b\b";   // back over the blanks (shorter than a move)
       } else {
         out_ += "\x1b[";   // after the last column: back by column
-        append_number(out_, col);
+        append_number(out_, col + left_);
         out_ += 'G';
       }
       out_.append(g.text, g.length);
@@ -264,6 +277,7 @@ class Writer {
   // at a column not known).
   static constexpr int UNKNOWN_COLUMN = -1;
   int row_ = 0, col_ = 0;
+  int top_ = 0, left_ = 0;
 };
 
 bool is_pair(const Frame& f, int row, int col) {
@@ -346,6 +360,24 @@ class RecentMarks {
   int count_ = 0, next_ = 0;
 };
 
+// The colour around the screen in a larger terminal: the one most frequent
+// along the picture's edge, so that the screen seems to go on.
+int surround_colour(const std::uint8_t* packed) {
+  int count[16] = {};
+  for (int x = 0; x < GRAPHIC_WIDTH; x += 2) {
+    ++count[packed_pixel(packed, x, 0)];
+    ++count[packed_pixel(packed, x, GRAPHIC_HEIGHT - 1)];
+  }
+  for (int y = 0; y < GRAPHIC_HEIGHT; y += 2) {
+    ++count[packed_pixel(packed, 0, y)];
+    ++count[packed_pixel(packed, GRAPHIC_WIDTH - 1, y)];
+  }
+  int best = 0;
+  for (int c = 1; c < 16; ++c)
+    if (count[c] > count[best]) best = c;
+  return best;
+}
+
 }  // namespace
 
 Rgb text_rgb(int colour) {
@@ -397,6 +429,7 @@ Frame capture_frame(const Screen& screen) {
       }
     }
   }
+  f.surround = palette[surround_colour(pixels)];
   f.cursor_shown = screen.cursor_shown();
   f.cursor_row = screen.cursor_row();
   f.cursor_col = screen.cursor_col();
@@ -409,13 +442,17 @@ std::string render_frame(TerminalState& state, const Frame& next, ColourDepth de
   std::string out;
   out.reserve(state.known ? 256 : 16384);   // a step of the bar, a whole frame
   const Frame& prev = state.frame;
-  const bool known = state.known;
+  // Another colour around the screen: everything again.
+  const bool known = state.known && prev.surround == next.surround;
+  Writer w(out, state, depth);
   if (!known) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // The whole terminal erased in the colour around the screen.
+    out += "\x1b[0m";
     state.pen_fg = -1;
     state.pen_bg_known = false;
+    w.background(next.surround);
+    out += "\x1b[H\x1b[2J";
   }
-  Writer w(out, state, depth);
   const GlyphTable& table = glyphs();
   bool wrote = false;
 
@@ -494,7 +531,7 @@ std::string_view leave_full_screen_sequence() {
   return "\x1b[<u\x1b[>4m\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 }
 
-std::string size_notice(int cols, int rows) {
+std::string size_notice(int cols, int rows, bool in_tmux) {
   std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   out += reinterpret_cast<const char*>(u8"ZOLT: 端末を 80x25 以上に広げてください");
   out += "\x1b[2H";
@@ -503,7 +540,20 @@ std::string size_notice(int cols, int rows) {
   out += 'x';
   append_number(out, rows < 0 ? 0 : rows);
   out += ')';
+  if (in_tmux && rows < TEXT_ROWS) {
+    // tmux's status line takes the 25th row of a 25-row terminal.
+    out += "\x1b[4H";
+    out += reinterpret_cast<const char*>(u8"tmux の状態行が 1 行を使っています。場所を空けるには:");
+    out += "\x1b[5H";
+    out += reinterpret_cast<const char*>(u8"  tmux set status off   (状態行を消す)");
+    out += "\x1b[6H";
+    out += reinterpret_cast<const char*>(u8"  または端末を高くする");
+  }
   return out;
+}
+
+int origin_for(int terminal_size, int screen_size) {
+  return terminal_size > screen_size ? (terminal_size - screen_size) / 2 : 0;
 }
 
 std::string console_text(std::string_view sjis, bool as_sjis) { return terminal_text(sjis, as_sjis); }

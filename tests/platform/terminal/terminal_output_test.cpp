@@ -65,7 +65,21 @@ bool background_matches(Rgb shown, Rgb wanted, ColourDepth depth) {
   return distance(shown, wanted) == best;
 }
 
-::testing::AssertionResult shows(const VTermTerminal& t, const Frame& f, ColourDepth depth = ColourDepth::direct) {
+// The terminal seen from the screen's first cell.
+struct OffsetView {
+  const VTermTerminal& t;
+  int top, left;
+  std::uint32_t char_at(int row, int col) const { return t.char_at(row + top, col + left); }
+  bool blank_at(int row, int col) const { return t.blank_at(row + top, col + left); }
+  int width_at(int row, int col) const { return t.width_at(row + top, col + left); }
+  Rgb fg_at(int row, int col) const { return t.fg_at(row + top, col + left); }
+  Rgb bg_at(int row, int col) const { return t.bg_at(row + top, col + left); }
+};
+
+// The screen's first cell is at (top + 1, left + 1) of the terminal.
+::testing::AssertionResult shows(const VTermTerminal& term, const Frame& f, ColourDepth depth = ColourDepth::direct,
+                                 int top = 0, int left = 0) {
+  const OffsetView t{term, top, left};
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     for (int col = 1; col <= TEXT_COLS; ++col) {
       const FrameCell& c = f.at(row, col);
@@ -139,6 +153,59 @@ TEST(TerminalOutput, FullWidthLineFillsEveryColumnAndTextAfterItStaysInPlace) {
   EXPECT_TRUE(shows(rig.term, f));
   EXPECT_EQ(rig.term.width_at(1, 79), 2);
   EXPECT_EQ(rig.term.char_at(2, 10), static_cast<std::uint32_t>('<'));
+}
+
+TEST(TerminalOutput, ALargerTerminalShowsTheScreenCentredInTheColourAlongItsEdge) {
+  Screen screen;
+  screen.set_palette(9, 9, 9, 9);
+  screen.fill_rectangle(0, 0, 639, 399, 9);
+  screen.fill_rectangle(100, 100, 300, 200, 2);
+  screen.locate(1, 1);
+  screen.print("ＺＯＬＴ top left");
+  screen.locate(25, 70);
+  screen.print("bottom");
+  screen.show_cursor(true);
+  screen.locate(12, 40);
+  VTermTerminal term(31, 101);
+  TerminalState state;
+  state.origin_row = origin_for(31, TEXT_ROWS);
+  state.origin_col = origin_for(101, TEXT_COLS);
+  EXPECT_EQ(state.origin_row, 3);
+  EXPECT_EQ(state.origin_col, 10);
+  const Frame f = capture_frame(screen);
+  term.feed(render_frame(state, f, ColourDepth::direct));
+  EXPECT_TRUE(shows(term, f, ColourDepth::direct, 3, 10));
+  const Rgb grey = palette_rgb(screen.palette(9));
+  for (int row : {1, 3, 29, 31})
+    for (int col = 1; col <= 101; col += 10) EXPECT_EQ(term.bg_at(row, col), grey) << row << "," << col;
+  for (int row = 4; row <= 28; ++row) {
+    EXPECT_EQ(term.bg_at(row, 10), grey);
+    EXPECT_EQ(term.bg_at(row, 91), grey);
+  }
+  EXPECT_EQ(term.cursor_row(), 15);
+  EXPECT_EQ(term.cursor_col(), 50);
+
+  // The colour along the edge changes (the saver's black): all is repainted
+  // in it.
+  screen.fill_rectangle(0, 0, 639, 399, 0);
+  const Frame dark = capture_frame(screen);
+  term.feed(render_frame(state, dark, ColourDepth::direct));
+  EXPECT_TRUE(shows(term, dark, ColourDepth::direct, 3, 10));
+  EXPECT_EQ(term.bg_at(1, 1), (Rgb{0, 0, 0}));
+  EXPECT_EQ(term.bg_at(31, 101), (Rgb{0, 0, 0}));
+}
+
+TEST(TerminalOutput, TheSizeNoticeInsideTmuxSaysHowToMakeRoom) {
+  VTermTerminal term;
+  term.feed(size_notice(80, 24, true));
+  std::string rows;
+  for (int row = 1; row <= 6; ++row) {
+    for (int col = 1; col <= 80; ++col) rows += term.char_at(row, col) < 0x80 && term.char_at(row, col) ? static_cast<char>(term.char_at(row, col)) : ' ';
+    rows += '\n';
+  }
+  EXPECT_NE(rows.find("80x24"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("tmux set status off"), std::string::npos) << rows;
+  EXPECT_EQ(size_notice(80, 24, false).find("tmux"), std::string::npos);
 }
 
 TEST(TerminalOutput, CharactersThatTerminalsDrawNarrowStillTakeTwoColumns) {
