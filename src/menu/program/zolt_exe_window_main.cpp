@@ -2,5 +2,7 @@
 // load the window module; ZOLT_EXE.EXE becomes this program when
 // ZOLT_DISPLAY=window asks for the window.
 #include "menu/program/menu_program.h"
+#include "platform/terminal_image/terminal_picture.h"
 
-int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::load_window_module); }
+int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::load_window_module,
+                                                                       zolt::terminal::make_terminal_picture); }

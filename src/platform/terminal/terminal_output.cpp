@@ -552,6 +552,19 @@ std::string size_notice(int cols, int rows, bool in_tmux) {
   return out;
 }
 
+Rgb surround_rgb(const Screen& screen) {
+  return palette_rgb(screen.palette(surround_colour(screen.packed_pixels(screen.shown_page()))));
+}
+
+std::string erase_in(Rgb colour, ColourDepth depth) {
+  std::string out = "\x1b[0m";
+  TerminalState state;
+  Writer w(out, state, depth);
+  w.background(colour);
+  out += "\x1b[H\x1b[2J\x1b[?25l";
+  return out;
+}
+
 int origin_for(int terminal_size, int screen_size) {
   return terminal_size > screen_size ? (terminal_size - screen_size) / 2 : 0;
 }

@@ -104,6 +104,12 @@ std::string_view leave_full_screen_sequence();
 // row short is told how to make room for the status line.
 std::string size_notice(int cols, int rows, bool in_tmux = false);
 
+// The colour around the screen in a larger terminal (Frame::surround).
+Rgb surround_rgb(const Screen& screen);
+// The bytes that erase the whole terminal in a colour (the default pen
+// otherwise) and hide the cursor.
+std::string erase_in(Rgb colour, ColourDepth depth);
+
 // Where the screen's first cell goes in a terminal of cols x rows: centred
 // (row and column offsets, 0 when the terminal is not larger).
 int origin_for(int terminal_size, int screen_size);
