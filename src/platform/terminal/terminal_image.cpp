@@ -12,6 +12,9 @@ ImageGeometry image_geometry(const GraphicsPlan& plan, int cols, int rows, int c
   const int top = rows > TEXT_ROWS ? (rows - TEXT_ROWS) / 2 : 0;
   g.x = left * plan.cell_w + (TEXT_COLS * plan.cell_w - GRAPHIC_WIDTH * plan.scale) / 2;
   g.y = top * plan.cell_h + (TEXT_ROWS * plan.cell_h - GRAPHIC_HEIGHT * plan.scale) / 2;
+  // On the top of a sixel row (six pixels): a band's first sixel row then
+  // holds nothing above the picture.
+  g.y -= g.y % 6;
   g.colour_registers = colour_registers;
   return g;
 }

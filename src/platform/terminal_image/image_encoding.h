@@ -17,10 +17,12 @@ struct Band {
 };
 
 // One band as sixel images, each drawn from the terminal's corner (sixel
-// display mode): the rows above the band are skipped, and so are the
-// columns to its left; nothing but the band is drawn (the pixels around it
-// are transparent). max_colours: how many colours one image may use (a
-// band with more is sent in parts); 0: no limit.
+// display mode): the sixel rows above the band are skipped, and so are the
+// columns to its left; the band is drawn from the top of its first sixel
+// row (six pixels), the picture's rows above it in that sixel row sent
+// again as they are. The picture's top must be on a sixel row (y % 6 == 0
+// for the band at the picture's top). max_colours: how many colours one
+// image may use (a band with more is sent in parts); 0: no limit.
 std::string sixel_band(const picture::Picture& picture, const Band& band, int max_colours);
 
 // One band as a kitty graphics image of id (and placement 1) at its place,

@@ -6,6 +6,7 @@
 //   sent in halves (by rows, then by columns) until each part fits.
 #include <sixel.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -32,12 +33,22 @@ int write_out(char* data, int size, void* priv) {
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
-// The colours of a rectangle of dots, in order of appearance; false when
-// there are more than limit.
-bool colours_of(const picture::Picture& p, const picture::DotRect& r, std::size_t limit, std::vector<Rgb3>& colours) {
+// The dot of the picture that the terminal's pixel row t of a band shows
+// (t from the band's top, negative above it: the rows of its first sixel
+// row above the band are the picture's own, sent again unchanged).
+int picture_row(const Band& band, int t) {
+  const int d = t >= 0 ? t / band.scale : -((-t + band.scale - 1) / band.scale);
+  return std::max(0, band.dots.y + d);   // (nothing above the picture: its top is on a sixel row)
+}
+
+// The colours of a band, its first sixel row's dots above it included, in
+// order of appearance; false when there are more than limit.
+bool colours_of(const picture::Picture& p, const Band& band, std::size_t limit, std::vector<Rgb3>& colours) {
   colours.clear();
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    for (int x = r.x; x < r.x + r.w; ++x) {
+  const int lead = band.y % 6;
+  for (int t = -lead; t < band.dots.h * band.scale; t += 1) {
+    const int y = picture_row(band, t);
+    for (int x = band.dots.x; x < band.dots.x + band.dots.w; ++x) {
       const Rgb3 c = dot(p, x, y);
       bool found = false;
       for (const Rgb3& k : colours) found = found || k == c;
@@ -49,29 +60,30 @@ bool colours_of(const picture::Picture& p, const picture::DotRect& r, std::size_
   return true;
 }
 
-// One image: the band's dots over transparent rows from the top of its
-// first sixel row, encoded by libsixel; the envelope (display mode,
-// transparent background, square pixels) and the skips are ours.
+// One image: the band's dots from the top of its first sixel row (the rows
+// above the band sent as they are), encoded by libsixel; the envelope
+// (display mode, pixels not drawn left as they are, square pixels) and the
+// skips to the band's place are ours. (libsixel's own transparency is not
+// used: with a transparent colour set, version 1.10 drops each row's last
+// dot.)
 void encode(const picture::Picture& p, const Band& band, const std::vector<Rgb3>& colours, std::string& out) {
   const int s = band.scale;
   const int width = band.dots.w * s, height = band.dots.h * s;
-  const int first_row = band.y - band.y % 6;   // the sixel row the band starts in
-  const int lead = band.y - first_row;
+  const int lead = band.y % 6;
+  const int first_row = band.y - lead;   // the sixel row the band starts in
   const int rows = lead + height;
-  const auto key = static_cast<std::uint8_t>(colours.size());   // transparent
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), key);
-  for (int y = 0; y < band.dots.h; ++y) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0);
+  for (int t = -lead; t < height; ++t) {
+    const int y = picture_row(band, t);
+    unsigned char* row = pixels.data() + static_cast<std::size_t>(t + lead) * static_cast<std::size_t>(width);
     for (int x = 0; x < band.dots.w; ++x) {
-      const Rgb3 c = dot(p, band.dots.x + x, band.dots.y + y);
+      const Rgb3 c = dot(p, band.dots.x + x, y);
       std::uint8_t index = 0;
       while (!(colours[index] == c)) ++index;
-      for (int dy = 0; dy < s; ++dy) {
-        unsigned char* row = pixels.data() + static_cast<std::size_t>(lead + y * s + dy) * static_cast<std::size_t>(width);
-        std::memset(row + x * s, index, static_cast<std::size_t>(s));
-      }
+      std::memset(row + x * s, index, static_cast<std::size_t>(s));
     }
   }
-  std::vector<unsigned char> palette(3 * (colours.size() + 1), 0);
+  std::vector<unsigned char> palette(3 * colours.size(), 0);
   for (std::size_t i = 0; i < colours.size(); ++i) {
     palette[3 * i] = colours[i].r;
     palette[3 * i + 1] = colours[i].g;
@@ -82,14 +94,16 @@ void encode(const picture::Picture& p, const Band& band, const std::vector<Rgb3>
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   if (SIXEL_FAILED(sixel_output_new(&output, write_out, &body, nullptr))) return;
-  if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(colours.size()) + 1, nullptr))) {
+  if (SIXEL_FAILED(sixel_dither_new(&dither, static_cast<int>(colours.size()), nullptr))) {
     sixel_output_unref(output);
     return;
   }
   sixel_output_set_skip_dcs_envelope(output, 1);
+  // Repeat counts unlimited: libsixel 1.10 loses a dot where it splits a
+  // run longer than 255 (and terminals take any count).
+  sixel_output_set_gri_arg_limit(output, 0);
   sixel_dither_set_palette(dither, palette.data());
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  sixel_dither_set_transparent(dither, key);
   const bool ok = SIXEL_SUCCEEDED(sixel_encode(pixels.data(), width, rows, 1, dither, output));
   sixel_dither_unref(dither);
   sixel_output_unref(output);
@@ -125,13 +139,13 @@ void encode(const picture::Picture& p, const Band& band, const std::vector<Rgb3>
 
 void split(const picture::Picture& p, const Band& band, int max_colours, std::string& out) {
   std::vector<Rgb3> colours;
-  const std::size_t limit = max_colours > 1 ? static_cast<std::size_t>(max_colours - 1) : 255;   // one is the key
-  if (colours_of(p, band.dots, limit, colours)) {
+  const std::size_t limit = max_colours > 0 ? static_cast<std::size_t>(max_colours) : 256;
+  if (colours_of(p, band, limit, colours)) {
     encode(p, band, colours, out);
     return;
   }
   Band a = band, b = band;
-  if (band.dots.h > 1) {
+  if (band.dots.h > 1 && band.dots.h * band.scale > 6) {
     a.dots.h = band.dots.h / 2;
     b.dots.y += a.dots.h;
     b.dots.h -= a.dots.h;
