@@ -48,6 +48,15 @@ Scan scan(std::string_view s, TerminalReport& report, std::size_t& length) {
     length = end + 2;
     return Scan::reply;
   }
+  if (s[1] == 'P') {   // DCS: XTVERSION's "ESC P > | name(version) ESC \"
+    if (s.size() < 4) return Scan::unfinished;
+    if (s[2] != '>' || s[3] != '|') return Scan::not_reply;
+    const std::size_t end = s.find("\x1b\\", 4);
+    if (end == std::string_view::npos) return s.size() < 512 ? Scan::unfinished : Scan::not_reply;
+    report.xterm = s.substr(4, end - 4).find("XTerm(") != std::string_view::npos;
+    length = end + 2;
+    return Scan::reply;
+  }
   if (s[1] != '[') return Scan::not_reply;
   std::size_t i = 2;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';' || s[i] == '?')) ++i;
@@ -95,6 +104,7 @@ std::string_view terminal_query() {
   return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
          "\x1b[?1;1;0S\x1b[?2;1;0S"
          "\x1b[16t\x1b[14t"
+         "\x1b[>0q"
          "\x1b[c";
 }
 
@@ -153,11 +163,13 @@ GraphicsPlan plan_graphics(GraphicsChoice choice, const TerminalReport& report, 
   int scale = std::min(TEXT_COLS * cw / GRAPHIC_WIDTH, TEXT_ROWS * ch / GRAPHIC_HEIGHT);
   // A sixel is drawn from the terminal's corner: the picture's far corner
   // must lie within the largest image.
-  if (kind == Graphics::sixel && report.max_w > 0 && report.max_h > 0) {
+  if (kind == Graphics::sixel) {
     while (scale > 0) {
       const int right = (cols - TEXT_COLS) / 2 * cw + (TEXT_COLS * cw + GRAPHIC_WIDTH * scale) / 2;
       const int bottom = (rows - TEXT_ROWS) / 2 * ch + (TEXT_ROWS * ch + GRAPHIC_HEIGHT * scale) / 2;
-      if (right <= report.max_w && bottom <= report.max_h) break;
+      const bool within_max = report.max_w <= 0 || report.max_h <= 0 || (right <= report.max_w && bottom <= report.max_h);
+      const bool drawn = !report.xterm || bottom + ch <= rows * ch;
+      if (within_max && drawn) break;
       --scale;
     }
   }

@@ -31,6 +31,7 @@ struct TerminalReport {
   int text_w = 0, text_h = 0;  // CSI 14 t
   int colour_registers = 0;    // XTSMGRAPHICS (0: not told)
   int max_w = 0, max_h = 0;    // the largest sixel image (0: not told)
+  bool xterm = false;          // XTVERSION names XTerm
 };
 
 // The query as sent.
@@ -63,6 +64,8 @@ struct GraphicsPlan {
 // pixels; it is scaled by the largest whole number that fits them (and the
 // terminal's largest image). A kind asked for by name is taken without the
 // terminal's word for it, with 8 x 16 cells when their size is not told.
+// xterm (379) draws no sixel in its text area's last ten or so pixel rows:
+// there the picture needs a text row to spare below it.
 GraphicsPlan plan_graphics(GraphicsChoice choice, const TerminalReport& report, int cols, int rows, int window_w,
                            int window_h);
 
