@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_harness.h"
+#include "tools/process_runner.h"
 
 namespace zolt::e2e {
 namespace {
@@ -95,6 +96,38 @@ TEST_F(ScreensThroughTheLauncher, ShiftReturnShowsTheBatchEntrysStartUpFiles) {
   ASSERT_TRUE(tmux_.send_key("Escape"));
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   EXPECT_EQ(tmux_.screen().find("[FileName:"), std::string::npos);
+}
+
+// The keys that wake the saver, through the real menu program with keys
+// from a script in real time (the none front end): "/", a wait, RETURN
+// RETURN 10 ms apart never launches the selected entry (the demo's clock
+// batch: the hand-over batch would be written and the menu would end). The
+// same RETURN without the saver does launch it, so the test can tell.
+TEST(SaverWake, ReturnTwice10MsApartNeverLaunches) {
+  const struct {
+    const char* what;
+    std::string keys;
+    bool launches;
+  } cases[] = {
+      {"the saver woken by RETURN RETURN 10 ms apart", "/\nWAIT:1000\nRETURN\nWAIT:10\nRETURN\n", false},
+      {"the saver woken by RETURN RETURN RETURN 10 ms apart",
+       "/\nWAIT:1000\nRETURN\nWAIT:10\nRETURN\nWAIT:10\nRETURN\n", false},
+      {"RETURN without the saver", "RETURN\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string drives = make_demo_drives(dir.path());
+    ASSERT_FALSE(drives.empty()) << "make_demo failed";
+    // Unless it launched, the menu is left with ESC, RETURN.
+    ASSERT_TRUE(write_file(dir.path() + "/keys.txt", "WAIT:500\n" + c.keys + "WAIT:800\nESC\nWAIT:300\nRETURN\n"));
+    const test::Outcome run = test::run_process(
+        bin_dir() + "/ZOLT_EXE.EXE", {"C", "C:\\ZOLT"},
+        {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", dir.path() + "/keys.txt"}},
+        dir.path() + "/c", "", 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_exists(dir.path() + "/c/ZOLT_BAT.BAT"), c.launches);
+  }
 }
 
 }  // namespace
