@@ -115,8 +115,12 @@ class Dos {
   // missing last component is kept as given. Errors: invalid_drive for an
   // unmapped letter, not_ready for a floppy without a medium (the folder is
   // not touched), path_not_found for a missing folder on the way or a path
-  // longer than DOS_PATH_MAX.
-  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr) const;
+  // longer than DOS_PATH_MAX. A symbolic link must stay inside the drive's
+  // folder: one that leads out of it, or nowhere, is refused
+  // (access_denied, or path_not_found on the way for one that leads
+  // nowhere), and link_out, when given, says that this was the reason.
+  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr,
+                                      bool* link_out = nullptr) const;
   // The DOS path of a host path that lies inside a drive's folder.
   std::optional<std::string> dos_path_of_host(const std::string& host_path) const;
 

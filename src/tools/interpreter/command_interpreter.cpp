@@ -570,10 +570,20 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
     return status;
   }
 
+  HostArguments mapped = host_arguments(dos_, own, args);
+  if (mapped.refused) {
+    // A file named through a link out of its drive: the program is not
+    // started (it would get the DOS text and make a stray file of that
+    // name, or reach past the drive).
+    say("Access denied - " + *mapped.refused + ": a symbolic link leads out of drive " +
+        std::string(1, mapped.refused_drive) + ", " + word + " not started");
+    errorlevel_ = 1;
+    return 1;
+  }
   ProgramStart start;
   start.host_path = host;
   start.argv.push_back(host);
-  for (std::string& a : host_arguments(dos_, own, args)) start.argv.push_back(std::move(a));
+  for (std::string& a : mapped.args) start.argv.push_back(std::move(a));
   start.env_set.push_back(drive_map_variable(dos_));
   start.io = io_;
   const ProgramEnd end = start_and_wait(start);
