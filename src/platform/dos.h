@@ -179,6 +179,14 @@ class Dos {
   // not_ready.
   int find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
   int find_next(DirSearch& search, FindEntry& found) const;
+  // Find first in the folder that parent's last entry names (parent's last
+  // find gave a directory), for name_pattern (a name with wildcards, no
+  // folder): the same as find_first of that folder's path followed by
+  // name_pattern, but the folder is taken as the parent search found it, not
+  // looked up again from the drive's root, so a walk of a whole tree lists
+  // each folder once (whatever the case of its host names).
+  int find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
+                    DirSearch& search, FindEntry& found) const;
 
   // -- environment ---------------------------------------------------------
   // Values are Shift-JIS; the host environment holds them in UTF-8. The DOS
@@ -206,6 +214,9 @@ class Dos {
   // A file about to be written: resolved, not a folder, not read-only, on a
   // drive that takes writes. 0 or the DOS error.
   int writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const;
+  // The entries of the folder that search's state names, for find_first and
+  // find_first_in.
+  int search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
 
   DriveMap drives_;
   int current_drive_ = 2;
