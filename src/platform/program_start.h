@@ -58,6 +58,14 @@ struct ProgramStart {
   // nothing of its own at once (the menu waits for a key), so that nothing
   // it starts can inherit the start's single processor.
   bool start_here = false;
+  // >= 0: the child's standard output (io.out is then not used) is a pipe
+  // whose bytes start_and_wait copies to this descriptor while it waits,
+  // with every write checked, so that output lost on the way (a full disk,
+  // the file-size limit) is known: ProgramEnd::output_errno. After a failed
+  // write the rest is read and dropped, so the child never waits on a full
+  // pipe. What is still in the pipe when the child ends is copied too; a
+  // process the child left behind is not waited for.
+  int copy_output_to = -1;
 };
 
 struct ProgramEnd {
@@ -65,6 +73,7 @@ struct ProgramEnd {
   int start_errno = 0;      // why it could not be started
   bool timed_out = false;
   bool signalled = false;   // ended by a signal (status is 128 + its number)
+  int output_errno = 0;     // copy_output_to: the errno of the first copy that failed
 };
 
 ProgramEnd start_and_wait(const ProgramStart& start);

@@ -191,6 +191,46 @@ std::string allowed_processors(const std::string& status_file) {
 // moment later it runs on the parent's set of processors again, and so does
 // the parent. The parent's set is narrowed to two processors first (when
 // there are two), so that "back" cannot mean "all of them".
+// Output copied through a pipe of ours (copy_output_to): every byte
+// arrives, a write that fails is reported and the child still runs to its
+// end, a process the child leaves behind holding the pipe is not waited
+// for, and the time limit still holds.
+TEST_F(ProgramStartTest, CopiedOutputArrivesWholeOrItsLossIsReported) {
+  const std::string target = folder_ + "/copy";
+  const int file = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ProgramStart start{"/bin/sh", {"sh", "-c", "head -c 1000000 /dev/zero | tr '\\0' x; echo end; exit 4"}, {}, {}};
+  start.copy_output_to = file;
+  std::string out;
+  ProgramEnd end = run(start, &out);
+  ::close(file);
+  EXPECT_EQ(end.status, 4);
+  EXPECT_EQ(end.output_errno, 0);
+  EXPECT_EQ(file_text(target), std::string(1000000, 'x') + "end\n");
+  EXPECT_EQ(out, "") << "io.out is not used";
+
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  start.copy_output_to = full;
+  end = run(start);
+  ::close(full);
+  EXPECT_EQ(end.status, 4) << "the child ran to its end";
+  EXPECT_EQ(end.output_errno, ENOSPC);
+
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  timespec before {}, after {};
+  ::clock_gettime(CLOCK_MONOTONIC, &before);
+  ProgramStart leaves{"/bin/sh", {"sh", "-c", "sleep 5 & echo started"}, {}, {}};
+  leaves.copy_output_to = null;
+  EXPECT_EQ(run(leaves).status, 0);
+  ProgramStart slow{"/bin/sh", {"sh", "-c", "echo x; exec sleep 30"}, {}, {}};
+  slow.copy_output_to = null;
+  slow.timeout_seconds = 1;
+  const ProgramEnd stopped = run(slow);
+  ::clock_gettime(CLOCK_MONOTONIC, &after);
+  ::close(null);
+  EXPECT_TRUE(stopped.timed_out);
+  EXPECT_LT(after.tv_sec - before.tv_sec, 5) << "neither waits for what it need not";
+}
+
 TEST_F(ProgramStartTest, AChildStartedHereGetsTheParentsProcessorsBack) {
   cpu_set_t before;
   ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
