@@ -331,6 +331,82 @@ TEST(DataFilesThroughTheMenu, ALaunchPastTheFileSizeLimitLeavesNoHandOverFile) {
   EXPECT_EQ(run.out.find("ECHO A LINE"), std::string::npos) << "the batch must not have run";
 }
 
+// kill -9 during a deletion of an entry with its start-up files (DEL,
+// RETURN, RETURN): the table on disk never holds the entry without its
+// files, since the table is saved before the files go. Each kill lands
+// within 2 ms after the first change on disk is seen (a file gone, or the
+// table replaced), where a wrong order would show. Bounded in count.
+TEST(DataFilesThroughTheMenu, ADeletionKilledAtAnyMomentNeverLeavesTheEntryWithoutItsFiles) {
+  constexpr int KILLS = 40;
+  TempTree tree;
+  std::string table = blank_table();
+  table.replace(0, 96, record(1, "APP", "C:\\APP", "ZAP"));
+  tree.write("keys.txt", "WAIT:100\nDEL\nWAIT:50\nRETURN\nWAIT:50\nRETURN\nWAIT:200\nESC\nWAIT:100\nRETURN\n");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"ZOLT_DRIVES", "C=" + tree.path("c")}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", tree.path("keys.txt")}};
+  const auto fresh = [&] {
+    tree.write("c/MENU/ZOLT_SYS.CFG", SETTINGS_FILE);
+    tree.write("c/MENU/ZOLT_APL.CFG", table);
+    tree.write("c/APP/AUTOEXEC.ZAP", "ECHO\r\n");
+    tree.write("c/APP/CONFIG.ZAP", "FILES=20\r\n");
+  };
+  const auto inode_of = [&](const std::string& relative) {
+    struct stat st {};
+    return ::stat(tree.path(relative).c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  // The whole run once: the entry and its files go.
+  fresh();
+  const Outcome whole = test::run_process(test::bin_program("ZOLT_EXE.EXE"), {"C", "C:\\MENU"}, env, tree.path("c"), "", 30);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_EQ(tree.read("c/MENU/ZOLT_APL.CFG"), blank_table());
+  ASSERT_FALSE(tree.exists("c/APP/AUTOEXEC.ZAP"));
+  ASSERT_FALSE(tree.exists("c/APP/CONFIG.ZAP"));
+
+  int registered = 0, gone_files_kept = 0, gone = 0, broken = 0;
+  unsigned seed = 4711;
+  for (int i = 0; i < KILLS; ++i) {
+    fresh();
+    const ino_t table_inode = inode_of("c/MENU/ZOLT_APL.CFG");
+    seed = seed * 1103515245u + 12345u;
+    const long delay_us = static_cast<long>((seed >> 8) % 2000);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const char* name : test::CLEARED_VARIABLES) ::unsetenv(name);
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(tree.path("c").c_str()) != 0) ::_exit(126);
+      ::execl(test::bin_program("ZOLT_EXE.EXE").c_str(), "ZOLT_EXE.EXE", "C", "C:\\MENU", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Until the first change on disk (at most 10 s), then the kill.
+    for (int look = 0; look < 200'000; ++look) {
+      if (!tree.exists("c/APP/AUTOEXEC.ZAP") || inode_of("c/MENU/ZOLT_APL.CFG") != table_inode) break;
+      ::usleep(50);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string saved = tree.read("c/MENU/ZOLT_APL.CFG");
+    const bool entry = saved == table;
+    const bool files = tree.exists("c/APP/AUTOEXEC.ZAP") && tree.exists("c/APP/CONFIG.ZAP");
+    if (entry && files) {
+      ++registered;
+    } else if (!entry && saved == blank_table()) {
+      ++(files ? gone_files_kept : gone);
+    } else {
+      ++broken;   // the entry without its files, or a table that is neither
+    }
+  }
+  EXPECT_EQ(broken, 0);
+  std::cout << "[ figures  ] " << KILLS << " killed deletions: " << registered << " entry and files kept, "
+            << gone_files_kept << " entry gone with its files still there, " << gone << " both gone, " << broken
+            << " entry left without its files\n";
+}
+
 // A hand-over batch left on a read-only drive C (run as an unprivileged
 // user: root may delete anything): the menu cannot delete it and says so,
 // and when the user confirms the exit the launcher does not run it, because

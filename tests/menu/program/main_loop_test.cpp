@@ -2,6 +2,7 @@
 // its midnight rule, the timed launch, the exchange, and waiting instead of
 // spinning.
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -302,6 +303,32 @@ TEST_F(MainLoop, KeysThatWakeTheSaverNeverLaunch) {
     run_loop();
     EXPECT_FALSE(handed_over());
     EXPECT_EQ(state().currentRow, 5);
+    EXPECT_EQ(front().keys_left(), 0u);
+  }
+}
+
+// Deleting an entry with its start-up files: the table is saved first and
+// the files go only then, so a save that fails (the settings folder is gone)
+// leaves the files of the entry that the saved table still holds.
+TEST_F(MainLoop, DeletionSavesTheTableBeforeItDeletesTheFiles) {
+  for (const bool save_fails : {false, true}) {
+    SCOPED_TRACE(save_fails ? "the save fails" : "the save succeeds");
+    TearDown();
+    SetUp();
+    set_entry(4, 1, "ZOLAPP", 'Z', "C:\\ZAPP", "ZAP");
+    write_on_c("ZAPP/AUTOEXEC.ZAP", "ECHO\r\n");
+    write_on_c("ZAPP/CONFIG.ZAP", "FILES=20\r\n");
+    if (save_fails) std::filesystem::remove_all(world().host_path("MENU"));
+    key("4");
+    key(KEY_DEL);
+    key(KEY_RETURN);
+    key(KEY_RETURN);
+    if (save_fails) key(KEY_RETURN);   // the save's notice
+    run_loop();
+    EXPECT_EQ(state().table[4].launch_kind, 0);
+    EXPECT_EQ(exists_on_c("ZAPP/AUTOEXEC.ZAP"), save_fails);
+    EXPECT_EQ(exists_on_c("ZAPP/CONFIG.ZAP"), save_fails);
+    EXPECT_EQ(saved_files(), save_fails ? 0 : 2);
     EXPECT_EQ(front().keys_left(), 0u);
   }
 }
