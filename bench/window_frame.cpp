@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/compose.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
 #include "platform/window/window_display.h"
 #include "platform/window_link/frame.h"
 
@@ -108,8 +108,8 @@ BENCHMARK(BM_MenuPictureBackAfterTheConsole)->Unit(benchmark::kMillisecond);
 void BM_FullFrameComposed(benchmark::State& bench) {
   const window::Frame frame = window::frame_of(fixture().host.screen);
   std::string error;
-  auto fonts = window::Fonts::open(window::find_font_files(), error);
-  window::Composer composer;
+  auto fonts = picture::Fonts::open(picture::find_font_files(), error);
+  picture::Composer composer;
   for (auto _ : bench) {
     composer.invalidate();
     bench.counters["rows"] = static_cast<double>(composer.update(frame, *fonts, true).size());

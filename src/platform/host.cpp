@@ -70,14 +70,14 @@ std::unique_ptr<FrontEnd> make_none_front_end(Clock& clock) {
 // standard output is a terminal, else none. "window" without the session's
 // window: a line says so and the default is used. Any other value: a line
 // names it and the default is used.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock) {
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, terminal::TerminalImageMaker terminal_image) {
   const char* value = std::getenv("ZOLT_DISPLAY");
   const std::string display = value ? value : "";
-  const auto fallback = [&clock]() -> std::unique_ptr<FrontEnd> {
-    if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock);
+  const auto fallback = [&clock, terminal_image]() -> std::unique_ptr<FrontEnd> {
+    if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock, terminal_image);
     return make_none_front_end(clock);
   };
-  if (display == "terminal") return make_terminal_front_end(clock);
+  if (display == "terminal") return make_terminal_front_end(clock, terminal_image);
   if (display == "none") return make_none_front_end(clock);
   if (display == "window") {
     const char* socket = std::getenv("ZOLT_WINDOW");
@@ -93,11 +93,11 @@ std::unique_ptr<FrontEnd> make_front_end(Clock& clock) {
   return fallback();
 }
 
-HostBundle make_host() {
+HostBundle make_host(terminal::TerminalImageMaker terminal_image) {
   HostBundle bundle;
   bundle.dos = std::make_unique<Dos>(DriveMap::from_environment_or_exit());
   bundle.clock = std::make_unique<SystemClock>();
-  bundle.front = make_front_end(*bundle.clock);
+  bundle.front = make_front_end(*bundle.clock, terminal_image);
   bundle.processes = std::make_unique<HostProcesses>(*bundle.dos, bundle.front.get());
   bundle.host = std::make_unique<Host>(*bundle.dos, *bundle.front, *bundle.clock, *bundle.processes);
   return bundle;

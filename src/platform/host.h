@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/processes.h"
 #include "platform/screen.h"
+#include "platform/terminal/terminal_image.h"
 
 namespace zolt {
 
@@ -66,7 +67,9 @@ struct HostBundle {
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Host> host;
 };
-HostBundle make_host();
+// terminal_image: how the program shows the picture in a terminal that can
+// show images (nullptr: cells only; see terminal/terminal_image.h).
+HostBundle make_host(terminal::TerminalImageMaker terminal_image = nullptr);
 
 // The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
 // "window": the client of the session's window that ZOLT_WINDOW names (see
@@ -78,6 +81,6 @@ HostBundle make_host();
 // script is exhausted and the program waits for a key, it prints
 // "no more keys in ZOLT_KEYS" to standard error and ends the program with
 // exit status 3. An unreadable script or a bad line ends it with status 1.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock);
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, terminal::TerminalImageMaker terminal_image = nullptr);
 
 }  // namespace zolt

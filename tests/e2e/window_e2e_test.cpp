@@ -17,29 +17,29 @@
 
 #include "e2e/tmux_harness.h"
 #include "e2e/x_harness.h"
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 #include "platform/window/console_terminal.h"
-#include "platform/window/fonts.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/fonts.h"
+#include "platform/picture/snapshot.h"
 
 namespace zolt::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using window::Picture;
+using picture::Picture;
 
 bool wait_for_picture(const std::string& path, const Picture* previous, Picture& out, int ms = 15000) {
   for (int waited = 0; waited < ms; waited += 20) {
-    if (window::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
+    if (picture::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
 
-window::Fonts& fonts() {
-  static std::unique_ptr<window::Fonts> f = [] {
+picture::Fonts& fonts() {
+  static std::unique_ptr<picture::Fonts> f = [] {
     std::string error;
-    auto opened = window::Fonts::open(window::find_font_files(), error);
+    auto opened = picture::Fonts::open(picture::find_font_files(), error);
     if (!opened) ADD_FAILURE() << error;
     return opened;
   }();
@@ -53,7 +53,7 @@ Picture console_line(const std::string& utf8) {
   emulator.write(utf8 + "\r\n");
   window::Frame frame;
   emulator.draw(frame);
-  return window::compose_picture(frame, fonts(), false);
+  return picture::compose_picture(frame, fonts(), false);
 }
 
 // The first text row (1-25) of the picture that begins with the text, else 0.
@@ -74,7 +74,7 @@ int row_showing(const Picture& picture, const std::string& utf8) {
 // Waits for a snapshot that shows the text on some row.
 bool wait_for_text(const std::string& shot, const std::string& utf8, Picture& out, int ms = 15000) {
   for (int waited = 0; waited < ms; waited += 30) {
-    if (window::read_png(shot, out) && row_showing(out, utf8) > 0) return true;
+    if (picture::read_png(shot, out) && row_showing(out, utf8) > 0) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return false;
@@ -91,7 +91,7 @@ bool same_rows(const Picture& a, const Picture& b, int first, int last) {
 // Waits for a snapshot whose title rows are those of the main screen.
 bool wait_for_menu(const std::string& shot, const Picture& main_screen, Picture& out, int ms = 15000) {
   for (int waited = 0; waited < ms; waited += 30) {
-    if (window::read_png(shot, out) && same_rows(out, main_screen, 1, 3)) return true;
+    if (picture::read_png(shot, out) && same_rows(out, main_screen, 1, 3)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   return false;
@@ -117,12 +117,12 @@ class WindowSession : public ::testing::Test {
     }
   }
   std::vector<std::string> environment() const {
-    return {"DISPLAY=" + x_.name(), "ZOLT_DISPLAY=window", "SDL_AUDIODRIVER=dummy", "ZOLT_SNAPSHOT=" + shot_,
+    return {"DISPLAY=" + x_.display(), "ZOLT_DISPLAY=window", "SDL_AUDIODRIVER=dummy", "ZOLT_SNAPSHOT=" + shot_,
             "ZOLT_DRIVES=" + drives_, "HOME=" + temp_.path() + "/demo/home", "TMPDIR=" + temp_.path(),
             "LANG=C.UTF-8", "ZOLT_WINDOW=", "ZOLT_WINDOW_CONSOLE="};
   }
   void start(const std::string& settings = "C:\\ZOLT") {
-    pid_ = start_program({bin_dir() + "/ZOLT306", settings}, environment(), c_, log_, true);
+    pid_ = x_.start({bin_dir() + "/ZOLT306", settings}, environment(), c_, log_, true);
     ASSERT_GT(pid_, 0);
   }
   std::string log() const { return read_file(log_).value_or(""); }
@@ -139,7 +139,7 @@ class WindowSession : public ::testing::Test {
     return r;
   }
 
-  VirtualDisplay x_{1280, 1024, true};
+  XServer x_{1280, 1024, true};
   TempDir temp_;
   std::string drives_, c_, shot_, log_;
   pid_t pid_ = 0;
@@ -152,9 +152,10 @@ TEST_F(WindowSession, TheDemoInTheWindowIsThePictureDotForDotAndQuits) {
   const std::string id = x_.window_id("^ZOLT$");
   ASSERT_FALSE(id.empty());
   // 1280 x 1024 leaves room for 640 x 400 once.
-  const Grab shown = x_.grab(id);
-  ASSERT_EQ(shown.w, 640);
-  ASSERT_EQ(shown.h, 400);
+  XServer::Shot shown;
+  ASSERT_TRUE(x_.window_shot(id, shown));
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 400);
   int differing = 0;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -277,7 +278,7 @@ TEST_F(WindowSession, NoTerminalAndNoDisplayIsStatusOneWithAMessage) {
     std::vector<std::string> env = environment();
     env[0] = std::string("DISPLAY=") + display;
     ::unlink(log_.c_str());
-    const pid_t pid = start_program({bin_dir() + "/ZOLT306", "C:\\ZOLT"}, env, c_, log_, true);
+    const pid_t pid = x_.start({bin_dir() + "/ZOLT306", "C:\\ZOLT"}, env, c_, log_, true);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(wait_status_for(pid, 15000), 1) << display;
     const std::string said = log();
@@ -314,14 +315,14 @@ TEST(WindowFailure, ABadDisplayIsOneLineAndTheTerminal) {
 // window says meanwhile that the console is there.
 TEST(WindowFromATerminal, OutsideProgramsUseTheTerminalAndTheWindowSaysSo) {
   ZOLT_E2E_REQUIRE_TMUX();
-  VirtualDisplay x(1280, 1024, true);
+  XServer x(1280, 1024, true);
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
   TempDir temp;
   const std::string drives = make_demo_drives(temp.path() + "/demo");
   const std::string shot = temp.path() + "/shot.png";
   TmuxHarness tmux;
   ASSERT_TRUE(tmux.start({bin_dir() + "/ZOLT306", "C:\\ZOLT"},
-                         {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "window"}, {"DISPLAY", x.name()},
+                         {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "window"}, {"DISPLAY", x.display()},
                           {"SDL_AUDIODRIVER", "dummy"}, {"ZOLT_SNAPSHOT", shot}, {"ZOLT_WINDOW", ""},
                           {"HOME", temp.path() + "/demo/home"}, {"TMPDIR", temp.path()}},
                          temp.path() + "/demo/c"))
@@ -355,26 +356,27 @@ TEST(WindowFromATerminal, OutsideProgramsUseTheTerminalAndTheWindowSaysSo) {
 // With ZOLT_ASPECT=4:3 the 400 lines are shown as 480: the window is 640 x
 // 480 dots, each of its rows one row of the picture, nearest neighbour.
 TEST(WindowE2e, AspectFourToThreeShowsTheLinesAs480) {
-  VirtualDisplay display;
+  XServer display;
   ASSERT_TRUE(display.ok()) << "Xvfb did not start";
   TempDir temp;
   const std::string drives = make_demo_drives(temp.path() + "/demo");
   ASSERT_FALSE(drives.empty());
   const std::string shot = temp.path() + "/shot.png", log = temp.path() + "/log";
-  const pid_t menu = start_program({bin_dir() + "/ZOLT_EXE.EXE", "C", "C:\\ZOLT"},
-                                   {"DISPLAY=" + display.name(), "ZOLT_DISPLAY=window", "SDL_AUDIODRIVER=dummy",
-                                    "ZOLT_ASPECT=4:3", "ZOLT_SNAPSHOT=" + shot, "ZOLT_DRIVES=" + drives,
+  const pid_t menu = display.start({bin_dir() + "/ZOLT_EXE.EXE", "C", "C:\\ZOLT"},
+                                   {"ZOLT_DISPLAY=window", "SDL_AUDIODRIVER=dummy", "ZOLT_ASPECT=4:3",
+                                    "ZOLT_SNAPSHOT=" + shot, "ZOLT_DRIVES=" + drives,
                                     "HOME=" + temp.path() + "/demo/home", "TMPDIR=" + temp.path(), "ZOLT_WINDOW="},
                                    temp.path() + "/demo/c", log);
   ASSERT_GT(menu, 0);
   Picture picture;
   const bool got = wait_for_picture(shot, nullptr, picture);
-  const Grab shown = got ? display.grab(display.window_id("^ZOLT$")) : Grab{};
+  XServer::Shot shown;
+  if (got) display.window_shot(display.window_id("^ZOLT$"), shown);
   ::kill(menu, SIGTERM);
   wait_status(menu);
   ASSERT_TRUE(got) << read_file(log).value_or("");
-  ASSERT_EQ(shown.w, 640);
-  ASSERT_EQ(shown.h, 480);
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 480);
   int differing = 0;
   const long step = (400L << 16) / 480;
   for (int y = 0; y < 480; ++y) {

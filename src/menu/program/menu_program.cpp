@@ -13,12 +13,12 @@ namespace zolt {
 
 // (Standard error through stdio, not <iostream>: the streams' start-up would
 // build the C++ locale at every menu start.)
-int menu_program_main(int argc, char** argv) {
+int menu_program_main(int argc, char** argv, terminal::TerminalImageMaker terminal_image) {
   try {
     // Started alone with ZOLT_DISPLAY=window: the window lives as long as
     // this program.
     const auto session = window::WindowSession::begin();
-    HostBundle bundle = make_host();
+    HostBundle bundle = make_host(terminal_image);
     std::string command_line;
     for (int i = 1; i < argc; ++i) {
       if (i > 1) command_line += ' ';

@@ -32,10 +32,13 @@
 #include <cstring>
 
 #include "platform/pc98_keys.h"
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 
 namespace zolt::window {
 namespace {
+
+using picture::palette_rgb;
+using picture::text_rgb;
 
 int distance(const std::array<std::uint8_t, 3>& a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   const int dr = a[0] - r, dg = a[1] - g, db = a[2] - b;

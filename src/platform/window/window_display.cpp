@@ -37,7 +37,7 @@
 #include <ctime>
 
 #include "platform/sjis.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window/tones.h"
 
 namespace zolt::window {

@@ -12,12 +12,27 @@
 #include <vector>
 
 #include "platform/sound.h"
-#include "platform/window/compose.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window_link/frame.h"
 #include "platform/window_options.h"
 
 namespace zolt::window {
+
+// The picture of a screen, as the window and the terminal compose it.
+using picture::compose_picture;
+using picture::Composer;
+using picture::DotRect;
+using picture::find_font_files;
+using picture::FontFiles;
+using picture::Fonts;
+using picture::Glyph;
+using picture::palette_rgb;
+using picture::Picture;
+using picture::read_png;
+using picture::text_rgb;
+using picture::write_png;
 
 // What the window shows: the menu program's screen or the console.
 enum class View { menu, console };

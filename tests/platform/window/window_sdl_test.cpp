@@ -22,10 +22,10 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/screen.h"
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 #include "platform/window/console_terminal.h"
-#include "platform/window/fonts.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/fonts.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_sdl_support.h"
 

@@ -3,12 +3,12 @@
 //   cell it stands on, on the scan lines the model holds, 8 dots wide.
 // - A cell is recomposed when its text, the pixels under it, the palette or
 //   the cursor on it changed; a double-byte character is recomposed whole.
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zolt::window {
+namespace zolt::picture {
 namespace {
 
 constexpr int CELL_W = 8, CELL_H = 16;
@@ -69,20 +69,29 @@ void Composer::compose_cell(const Frame& screen, Fonts& fonts, int row, int col,
       out[dx] = lit ? ink : colours_[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
     }
   }
-  picture_stale_ = true;
+  stale_rows_[static_cast<std::size_t>(row - 1)] = true;
 }
 
 const Picture& Composer::picture() const {
-  if (picture_stale_) {
-    std::uint8_t* out = picture_.rgb.data();
-    for (const std::uint32_t dot : dots_) {
+  for (int row = 0; row < TEXT_ROWS; ++row) {
+    if (!stale_rows_[static_cast<std::size_t>(row)]) continue;
+    stale_rows_[static_cast<std::size_t>(row)] = false;
+    const std::size_t first = static_cast<std::size_t>(row) * CELL_H * GRAPHIC_WIDTH;
+    const std::size_t count = static_cast<std::size_t>(CELL_H) * GRAPHIC_WIDTH;
+    std::uint8_t* out = picture_.rgb.data() + first * 3;
+    for (std::size_t i = first; i < first + count; ++i) {
+      const std::uint32_t dot = dots_[i];
       *out++ = static_cast<std::uint8_t>(dot >> 16);
       *out++ = static_cast<std::uint8_t>(dot >> 8);
       *out++ = static_cast<std::uint8_t>(dot);
     }
-    picture_stale_ = false;
   }
   return picture_;
+}
+
+std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool cursor_on) {
+  copy_frame(screen, scratch_);
+  return update(scratch_, fonts, cursor_on);
 }
 
 std::vector<DotRect> Composer::update(const Frame& screen, Fonts& fonts, bool cursor_on) {
@@ -164,4 +173,4 @@ Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
   return compose_picture(frame_of(screen), fonts, cursor_on);
 }
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

@@ -1,5 +1,6 @@
-// The window's picture: glyphs from the Shinonome fonts and the Unifont
-// fallback, and the composition of the screen model.
+// The picture of the screen, the window's and the terminal's where it
+// shows images: glyphs from the Shinonome fonts and the Unifont fallback, and
+// the composition of the screen model.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,10 +8,10 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/window/compose.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
 
-namespace zolt::window {
+namespace zolt::picture {
 namespace {
 
 using Rgb = std::array<std::uint8_t, 3>;
@@ -56,7 +57,7 @@ Glyph unifont_glyph(const std::string& code) {
   return g;
 }
 
-TEST(WindowFonts, ShiftJisBecomesJisByArithmetic) {
+TEST(PictureFonts, ShiftJisBecomesJisByArithmetic) {
   struct Case { std::uint8_t lead, trail; std::uint16_t jis; };
   const Case cases[] = {
       {0x81, 0x40, 0x2121},   // first of row 1
@@ -73,7 +74,7 @@ TEST(WindowFonts, ShiftJisBecomesJisByArithmetic) {
   for (const Case& c : cases) EXPECT_EQ(jis_of_sjis(c.lead, c.trail), c.jis) << std::hex << +c.lead << ' ' << +c.trail;
 }
 
-TEST(WindowFonts, HalfWidthFontIsJisX0201) {
+TEST(PictureFonts, HalfWidthFontIsJisX0201) {
   // 5Ch is the yen sign (a Y with two bars), 7Eh the overline, B1h katakana A.
   const std::string yen = picture_of(fonts().half(0x5C));
   EXPECT_EQ(yen.substr(0, 18), "#.....#.\n#.....#.\n");
@@ -88,7 +89,7 @@ TEST(WindowFonts, HalfWidthFontIsJisX0201) {
   EXPECT_EQ(picture_of(fonts().half(' ')), picture_of(Glyph{}));
 }
 
-TEST(WindowFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
+TEST(PictureFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
   EXPECT_EQ(fonts().source_of_full(0x88, 0x9F), Fonts::Source::shinonome);   // 亜
   EXPECT_EQ(fonts().full(0x88, 0x9F).width, 16);
 
@@ -108,7 +109,7 @@ TEST(WindowFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
   EXPECT_EQ(picture_of(fonts().full(0x85, 0x40)), picture_of(Glyph{16, {}}));
 }
 
-TEST(WindowPicture, GraphicPageThroughThePaletteAndTextOnTop) {
+TEST(Picture, GraphicPageThroughThePaletteAndTextOnTop) {
   Screen s;
   s.set_palette(13, 9, 9, 9);   // grey
   s.set_palette(10, 15, 3, 0);  // green 15, red 3, blue 0
@@ -134,7 +135,7 @@ TEST(WindowPicture, GraphicPageThroughThePaletteAndTextOnTop) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(text_rgb(c), text[c]);
 }
 
-TEST(WindowPicture, CursorTakesItsScanLinesAndBlinks) {
+TEST(Picture, CursorTakesItsScanLinesAndBlinks) {
   Screen s;
   s.locate(5, 10);
   s.show_cursor(true);
@@ -154,7 +155,7 @@ TEST(WindowPicture, CursorTakesItsScanLinesAndBlinks) {
   EXPECT_EQ(compose_picture(s, fonts(), true).at(72, 79), BLACK);
 }
 
-TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
+TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   Screen s;
   s.fill_rectangle(0, 0, 639, 399, 13);
   s.locate(4, 57);
@@ -202,4 +203,4 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
 }
 
 }  // namespace
-}  // namespace zolt::window
+}  // namespace zolt::picture

@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/fonts.h"
 #include "platform/window_link/frame.h"
 
-namespace zolt::window {
+namespace zolt::picture {
+
+// What the picture is composed from: a screen model's text plane, shown
+// page, palette and cursor (window_link/frame.h).
+using window::copy_frame;
+using window::Frame;
+using window::frame_of;
 
 // 640 x 400 dots, three bytes (red, green, blue) each, row after row.
 struct Picture {
@@ -41,11 +47,12 @@ class Composer {
   // phase (a shown cursor is drawn only while it is on). Returns the changed
   // areas, one per text row that changed (empty: nothing changed).
   std::vector<DotRect> update(const Frame& frame, Fonts& fonts, bool cursor_on);
+  std::vector<DotRect> update(const Screen& screen, Fonts& fonts, bool cursor_on);
   // The next update recomposes everything.
   void invalidate() { valid_ = false; }
   bool valid() const { return valid_; }
-  // The picture as red, green and blue bytes (made from the dots when asked
-  // for: snapshots and tests).
+  // The picture as red, green and blue bytes (the rows that changed made
+  // from the dots when asked for).
   const Picture& picture() const;
   // The picture as it is composed: 640 x 400 dots, each 0x00RRGGBB, row
   // after row (what the window's surface takes).
@@ -56,7 +63,8 @@ class Composer {
 
   std::vector<std::uint32_t> dots_ = std::vector<std::uint32_t>(static_cast<std::size_t>(GRAPHIC_WIDTH) * GRAPHIC_HEIGHT, 0);
   mutable Picture picture_;
-  mutable bool picture_stale_ = false;
+  mutable std::array<bool, TEXT_ROWS> stale_rows_{};   // text rows of picture_ behind dots_
+  Frame scratch_;                                      // the screen's frame, for update(Screen)
   bool valid_ = false;
   std::array<TextCell, TEXT_ROWS * TEXT_COLS> text_{};
   std::vector<std::uint8_t> page_ = std::vector<std::uint8_t>(PACKED_PAGE, 0);   // packed, as the screen's
@@ -70,4 +78,4 @@ class Composer {
 Picture compose_picture(const Frame& frame, Fonts& fonts, bool cursor_on);
 Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on);
 
-}  // namespace zolt::window
+}  // namespace zolt::picture
