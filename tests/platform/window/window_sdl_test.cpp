@@ -256,6 +256,10 @@ TEST_F(WindowSdl, OutsideProgramsRunOnTheWindowsConsole) {
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, "ok");
 
+  // A key typed after the program ended is not the next program's.
+  test::push(test::text_input("z"));
+  test::push(test::key_down(SDLK_RETURN));
+  window.settle();
   // Back in the menu: its picture, and its keys again.
   front->enter_full_screen();
   front->present(s);
@@ -263,6 +267,16 @@ TEST_F(WindowSdl, OutsideProgramsRunOnTheWindowsConsole) {
   test::push(test::key_down(SDLK_ESCAPE));
   EXPECT_TRUE(front->wait_input(2000));
   EXPECT_EQ(front->take_key()->code, "\x1b");
+
+  front->leave_full_screen();
+  window.settle();
+  const std::string second = file("second");
+  const pid_t next = start_on(tty, {"/bin/bash", "-c", "read -t 1 line; printf '[%s]' \"$line\" >" + second});
+  ASSERT_GT(next, 0);
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  std::ifstream in2(second);
+  std::string got2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got2, "[]");
 }
 
 // Closing the window ends the program as Ctrl+C does, by SIGINT, after its
