@@ -135,7 +135,7 @@ std::string run(const std::string& command) {
 }
 
 // The launcher and the menu start at every cycle: they load no window
-// library; the window program links them.
+// library (SDL2, libvterm, Xlib); the window program links them.
 TEST(WindowProgram, OnlyTheWindowProgramLinksTheWindowsLibraries) {
   for (const char* program : {"ZOLT_EXE.EXE", "ZOLT306", "COMMAND"}) {
     const std::string libraries = run(std::string("ldd '") + ZOLT_BIN_DIR + "/" + program + "' 2>&1");
@@ -143,8 +143,14 @@ TEST(WindowProgram, OnlyTheWindowProgramLinksTheWindowsLibraries) {
                 libraries.find("statically linked") != std::string::npos ||
                 libraries.find("not a dynamic executable") != std::string::npos)
         << program << ": " << libraries;
-    for (const char* lib : {"libSDL2", "libfreetype", "libpng", "libvterm", "libX11"})
+    for (const char* lib : {"libSDL2", "libvterm", "libX11"})
       EXPECT_EQ(libraries.find(lib), std::string::npos) << program << " " << lib;
+    // The menu composes the picture for a terminal that shows images; the
+    // launcher and the interpreter not even that.
+    if (std::string(program) != "ZOLT_EXE.EXE") {
+      for (const char* lib : {"libfreetype", "libpng"})
+        EXPECT_EQ(libraries.find(lib), std::string::npos) << program << " " << lib;
+    }
   }
   const std::string window = run(std::string("ldd '") + ZOLT_BIN_DIR + "/zolt-window' 2>&1");
   EXPECT_NE(window.find("libSDL2"), std::string::npos) << window;
