@@ -23,7 +23,8 @@
 #                   over IDLE seconds without a key while the clock runs; at
 #                   most 0.5 % of one core.
 #
-# Builds into build-h (ZOLT_BENCH_BUILD to change it); needs xvfb, openbox,
+# Builds into build-h as packagers build it (Release; ZOLT_BENCH_BUILD to
+# change the folder); needs xvfb, openbox,
 # xdotool and libvterm-dev (scripts/deps.sh). Environment: RUNS (default
 # 15), IDLE (seconds, default 20). Exit status 0 when every limit holds, 1
 # when one is missed, 2 on an error.
@@ -36,7 +37,7 @@ idle=${IDLE:-20}
 
 bash scripts/deps.sh
 echo "== building into $build/"
-cmake -S . -B "$build" -DZOLT_BENCH=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOLT_BENCH=ON >/dev/null
 cmake --build "$build" -j "${ZOLT_JOBS:-4}" --target ZOLT306 ZOLT_EXE COMMAND zolt_window_program make_demo \
   bench_window_frame >/dev/null
 bin="$repo/$build/bin"

@@ -308,11 +308,12 @@ void WindowServer::service() {
         ::close(fd);
         continue;
       }
-      // A new run of the menu: the outside program before it has ended, so
-      // the last picture of the menu comes back at once (the new run's
-      // first frame then changes only what differs, such as the clock).
-      const Client* below = top();
-      if (display_.has_picture(View::menu) && !(below && below->framed && !below->away) && !closing_) {
+      // A new run of the menu after the outside program it handed over to:
+      // that program has ended, so the menu's last picture comes back at
+      // once (the new run's first frame then changes only what differs,
+      // such as the clock). A menu started from the console over one that
+      // waits shows its own first frame.
+      if (!top() && display_.has_picture(View::menu) && !closing_) {
         console_due_ = 0;
         display_.show_again(View::menu);
       }
