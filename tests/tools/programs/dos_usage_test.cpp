@@ -42,10 +42,10 @@ TEST(DosPrograms, DoubleDashIsNoOptionOfTheirs) {
   // COMMAND /C runs what it is given: --help is a command word it looks for.
   Outcome run = run_process(bin_program("COMMAND"), {"/C", "--help"}, env, tree.path("c"));
   EXPECT_EQ(run.out, "Bad command or file name\r\n");
-  // ATTRIB takes it for a file name.
+  // ATTRIB refuses it as DOS refuses a switch it does not know.
   run = run_process(bin_program("ATTRIB"), {"--help"}, env, tree.path("c"));
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.out.find("Usage"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.rfind("Invalid parameter - --help\r\n", 0), 0u) << run.err;
 }
 
 }  // namespace
