@@ -104,11 +104,9 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 check_tree "$prefix"
 check_manual_pages "$prefix"
-if command -v desktop-file-validate >/dev/null; then
-  for name in "$prefix"/share/applications/*.desktop; do
-    desktop-file-validate "$name" || fail "desktop-file-validate ${name##*/}"
-  done
-fi
+for name in "$prefix"/share/applications/*.desktop; do
+  desktop-file-validate "$name" || fail "desktop-file-validate ${name##*/}"
+done
 answer=$(PATH="$prefix/bin:/usr/bin:/bin" ZOLT306 --version)
 [ "$answer" = "ZOLT306 (zolt) $version" ] || fail "ZOLT306 --version says \"$answer\""
 answer=$(PATH="$prefix/bin:/usr/bin:/bin" zolt --version)
