@@ -5,7 +5,11 @@
 #                           build (the global property ZOLT_PROGRAMS: ZOLT306,
 #                           ZOLT_EXE.EXE and its twin, COMMAND, ZOL, ADDDRV,
 #                           DELDRV.EXE, ATTRIB, MORE, zolt, make_demo) and the
-#                           window module zolt_window.so. Each program finds
+#                           window module zolt_window.so, and every file of
+#                           the global property ZOLT_PROGRAM_FILES (a file the
+#                           programs look for beside themselves that is no
+#                           program of the build, such as a DOS helper
+#                           kept as a file of its own). Each program finds
 #                           the others beside itself, from the path of its own
 #                           executable file, so nothing needs to be set.
 #   BINDIR/ZOLT306, zolt    symbolic links to those two in LIBEXECDIR/zolt:
@@ -37,6 +41,10 @@ function(zolt_install_programs)
     endif()
   endforeach()
   install(TARGETS zolt_window LIBRARY DESTINATION ${ZOLT_PROGRAM_DIR})
+  get_property(files GLOBAL PROPERTY ZOLT_PROGRAM_FILES)
+  if(files)
+    install(FILES ${files} DESTINATION ${ZOLT_PROGRAM_DIR})
+  endif()
   foreach(program ${ZOLT_USER_PROGRAMS})
     install(CODE "
       set(ZOLT_LINK_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
