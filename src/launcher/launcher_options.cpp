@@ -38,7 +38,7 @@ std::optional<LauncherOptionAnswer> launcher_option(const char* first_word) {
   if (word == "--help") {
     answer.out = help_text();
   } else if (word == "--version") {
-    answer.out = std::string("ZOLT306 (zolt) ") + ZOLT_VERSION + "\n";
+    answer.out = std::string("ZOLT306 (ZOLT) ") + ZOLT_VERSION + "\n";
   } else {
     answer.status = 2;
     answer.err = "ZOLT306: unknown option " + visible_utf8(word) +

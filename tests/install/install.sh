@@ -108,9 +108,9 @@ for name in "$prefix"/share/applications/*.desktop; do
   desktop-file-validate "$name" || fail "desktop-file-validate ${name##*/}"
 done
 answer=$(PATH="$prefix/bin:/usr/bin:/bin" ZOLT306 --version)
-[ "$answer" = "ZOLT306 (zolt) $version" ] || fail "ZOLT306 --version says \"$answer\""
+[ "$answer" = "ZOLT306 (ZOLT) $version" ] || fail "ZOLT306 --version says \"$answer\""
 answer=$(PATH="$prefix/bin:/usr/bin:/bin" zolt --version)
-[ "$answer" = "zolt $version" ] || fail "zolt --version says \"$answer\""
+[ "$answer" = "zolt (ZOLT) $version" ] || fail "zolt --version says \"$answer\""
 run_demo "$prefix"
 
 echo "== cpack -G DEB"

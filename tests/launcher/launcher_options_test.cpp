@@ -17,7 +17,7 @@ TEST(LauncherOptions, HelpAndVersionAnswerWithoutADriveMap) {
   const std::vector<std::pair<std::string, std::string>> env = {{"ZOLT_DRIVES", "C=/nonexistent-zolt-drive"}};
   Outcome run = run_process(bin_program("ZOLT306"), {"--version"}, env, tree.root);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string("ZOLT306 (zolt) ") + ZOLT_VERSION + "\n");
+  EXPECT_EQ(run.out, std::string("ZOLT306 (ZOLT) ") + ZOLT_VERSION + "\n");
   EXPECT_EQ(run.err, "");
 
   run = run_process(bin_program("ZOLT306"), {"--help"},

@@ -30,7 +30,7 @@ std::optional<int> zolt_host_option(const std::vector<std::string>& args, std::o
     return ZOLT_OK;
   }
   if (command == "--version") {
-    out << "zolt " << ZOLT_VERSION << "\n";
+    out << "zolt (ZOLT) " << ZOLT_VERSION << "\n";
     return ZOLT_OK;
   }
   return std::nullopt;

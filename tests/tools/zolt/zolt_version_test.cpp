@@ -14,7 +14,7 @@ TEST(ZoltHostOptions, VersionAndHelpNeedNoDriveMap) {
   const std::vector<std::pair<std::string, std::string>> env = {{"ZOLT_DRIVES", "C=/nonexistent-zolt-drive"}};
   Outcome run = run_process(bin_program("zolt"), {"--version"}, env, tree.root);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string("zolt ") + ZOLT_VERSION + "\n");
+  EXPECT_EQ(run.out, std::string("zolt (ZOLT) ") + ZOLT_VERSION + "\n");
   EXPECT_EQ(run.err, "");
   for (const char* help : {"--help", "-h", "help"}) {
     SCOPED_TRACE(help);
