@@ -12,6 +12,11 @@ done
 for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome unifont xvfb xdotool imagemagick; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
+# The terminal's picture: libsixel for sixel (its sixel2png decodes in the
+# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb.
+for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
+done
 # The install test: the manual pages through man and groff, the .desktop
 # file's check, and the Debian package (dpkg-shlibdeps, which needs file).
 for pkg in man-db groff-base desktop-file-utils dpkg-dev file; do
