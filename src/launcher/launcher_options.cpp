@@ -1,3 +1,4 @@
+// ZOLT306's host options, --help and --version (see launcher_options.h).
 #include "launcher/launcher_options.h"
 
 #include "generated/zolt_version.h"
