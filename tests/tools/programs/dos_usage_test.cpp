@@ -23,6 +23,9 @@ TEST(DosPrograms, SlashQuestionMarkShowsTheUsage) {
       {"DELDRV.EXE", "Usage: DELDRV\r\n"},
       {"ATTRIB", "Usage: ATTRIB "},
       {"MORE", "Usage: MORE < FILE"},
+      {"FIND", "Usage: FIND "},
+      {"SORT", "Usage: SORT "},
+      {"CHOICE", "Usage: CHOICE "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
