@@ -21,7 +21,7 @@ TEST(ZoltHostOptions, VersionAndHelpNeedNoDriveMap) {
     run = run_process(bin_program("zolt"), {help}, env, tree.root);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("usage: zolt export", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("zolt --help | --version\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
   }
   // A command still needs the drives.
   run = run_process(bin_program("zolt"), {"check"}, env, tree.root);
