@@ -57,6 +57,11 @@ int console_write(int fd, std::string_view sjis) {
   return write_all(fd, console_bytes(sjis, console_form(fd)));
 }
 
+std::string write_failure_message(int error) {
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return "Insufficient disk space";
+  return "Write fault (" + sjis::from_utf8_lossy(std::strerror(error)) + ")";
+}
+
 int console_control(int fd, std::string_view bytes) {
   return console_is_terminal(fd) ? write_all(fd, bytes) : 0;
 }

@@ -119,8 +119,12 @@ class Dos {
   // missing last component is kept as given. Errors: invalid_drive for an
   // unmapped letter, not_ready for a floppy without a medium (the folder is
   // not touched), path_not_found for a missing folder on the way or a path
-  // longer than DOS_PATH_MAX.
-  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr) const;
+  // longer than DOS_PATH_MAX. A symbolic link must stay inside the drive's
+  // folder: one that leads out of it, or nowhere, is refused
+  // (access_denied, or path_not_found on the way for one that leads
+  // nowhere), and link_out, when given, says that this was the reason.
+  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr,
+                                      bool* link_out = nullptr) const;
   // The DOS path of a host path that lies inside a drive's folder.
   std::optional<std::string> dos_path_of_host(const std::string& host_path) const;
 
@@ -192,6 +196,14 @@ class Dos {
   // not_ready.
   int find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
   int find_next(DirSearch& search, FindEntry& found) const;
+  // Find first in the folder that parent's last entry names (parent's last
+  // find gave a directory), for name_pattern (a name with wildcards, no
+  // folder): the same as find_first of that folder's path followed by
+  // name_pattern, but the folder is taken as the parent search found it, not
+  // looked up again from the drive's root, so a walk of a whole tree lists
+  // each folder once (whatever the case of its host names).
+  int find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
+                    DirSearch& search, FindEntry& found) const;
 
   // -- environment ---------------------------------------------------------
   // Values are Shift-JIS; the host environment holds them in UTF-8. The DOS
@@ -219,6 +231,9 @@ class Dos {
   // A file about to be written: resolved, not a folder, not read-only, on a
   // drive that takes writes. 0 or the DOS error.
   int writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const;
+  // The entries of the folder that search's state names, for find_first and
+  // find_first_in.
+  int search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
 
   DriveMap drives_;
   int current_drive_ = 2;

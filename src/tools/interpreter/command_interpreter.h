@@ -118,6 +118,7 @@ class CommandInterpreter {
   SpawnIo io_;                 // the descriptors of the command now running
   SpawnIo console_;            // the interpreter's own
   mutable int write_error_ = 0;   // errno of the first lost output of the running command
+  int pipe_output_ = -1;       // the file of the pipe stage now running (-1: none)
   std::string own_folder_;     // the folder of this system's programs
   bool echo_on_ = true;
   bool break_on_ = false;      // BREAK: shown and set; the host checks for Ctrl+C itself
