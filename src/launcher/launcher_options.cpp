@@ -41,7 +41,7 @@ std::optional<LauncherOptionAnswer> launcher_option(const char* first_word) {
   } else if (word == "--version") {
     answer.out = std::string("ZOLT306 (ZOLT) ") + ZOLT_VERSION + "\n";
   } else {
-    answer.status = 2;
+    answer.status = USAGE_ERROR_STATUS;
     answer.err = "ZOLT306: unknown option " + visible_utf8(word) +
                  " (a settings folder is a DOS path such as C:\\ZOLT; ZOLT306 --help tells more)\n";
   }

@@ -18,8 +18,10 @@ struct LauncherOptionAnswer {
 // Looks at the first word after the program name (host text), before
 // anything else is done, so that the answer needs no drive map. nullopt
 // when it is no option: the launcher runs. "--help" and "--version" answer
-// with status 0; any other word that begins with "--" is a usage error
-// (status 2).
+// with status 0; any other word that begins with "--" is a usage error,
+// status USAGE_ERROR_STATUS: the host's usual EX_USAGE (sysexits.h), since
+// the launcher's 1 and 2 tell what became of the menu.
+inline constexpr int USAGE_ERROR_STATUS = 64;
 std::optional<LauncherOptionAnswer> launcher_option(const char* first_word);
 
 }  // namespace zolt

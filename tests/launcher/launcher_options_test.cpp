@@ -42,7 +42,7 @@ TEST(LauncherOptions, AnUnknownOptionIsAUsageErrorAndStartsNothing) {
   const std::vector<std::pair<std::string, std::string>> env = {
       {"ZOLT_DRIVES", "C=" + tree.path("c")}, {"ZOLT_FAKE_MENU", tree.path("control")}};
   Outcome run = run_process(tree.path("c/ZOLT306"), {"--settings\x1b[2J"}, env, tree.path("c"));
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 64);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "ZOLT306: unknown option --settings^[[2J (a settings folder is a DOS path such as C:\\ZOLT; "
