@@ -17,6 +17,11 @@ done
 for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
+# The install test: the manual pages through man and groff, the .desktop
+# file's check, and the Debian package (dpkg-shlibdeps, which needs file).
+for pkg in man-db groff-base desktop-file-utils dpkg-dev file; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""

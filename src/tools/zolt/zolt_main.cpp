@@ -1,6 +1,7 @@
 // zolt: the host tool for a settings folder (see zolt_tool.h).
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,14 @@
 int main(int argc, char** argv) {
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
-    zolt::Dos dos(zolt::DriveMap::from_environment_or_exit());
-    const int status = zolt::run_zolt(dos, args, std::cout, std::cerr);
+    // --help and --version answer without a drive map.
+    std::optional<int> status = zolt::zolt_host_option(args, std::cout);
+    if (!status) {
+      zolt::Dos dos(zolt::DriveMap::from_environment_or_exit());
+      status = zolt::run_zolt(dos, args, std::cout, std::cerr);
+    }
     std::cout.flush();
-    return std::cout.good() ? status : zolt::ZOLT_PROBLEMS;
+    return std::cout.good() ? *status : zolt::ZOLT_PROBLEMS;
   } catch (const std::exception& e) {
     std::cerr << "zolt: " << e.what() << '\n';
   } catch (...) {

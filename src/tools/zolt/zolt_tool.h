@@ -5,6 +5,7 @@
 //   zolt import FILE [SETTINGS-FOLDER]          the document back into both files
 //   zolt check [SETTINGS-FOLDER]                what a launch of each entry would fail on
 //   zolt scan [--add] FOLDER [SETTINGS-FOLDER]  entries for the folders below FOLDER
+//   zolt --help | --version                     the usage, the version
 //
 // SETTINGS-FOLDER and FOLDER are DOS paths; the settings folder defaults to
 // the menu's own (ZOLT, else the root of the current drive). FILE is a host
@@ -12,6 +13,7 @@
 // well), 1 problems reported, 2 usage error.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,10 @@ inline constexpr int ZOLT_USAGE_ERROR = 2;
 // args: the words after the program name, as the host gave them (UTF-8).
 // out and err take UTF-8 text.
 int run_zolt(Dos& dos, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// --help (-h, help) and --version, which need no drive map: the exit
+// status when args asks for one of them, else nullopt.
+std::optional<int> zolt_host_option(const std::vector<std::string>& args, std::ostream& out);
 
 int zolt_export(Dos& dos, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int zolt_import(Dos& dos, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
