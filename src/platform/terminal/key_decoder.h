@@ -85,7 +85,8 @@ class KeyDecoder {
   // at the end of the buffer (a lone ESC, "ESC [ 1 ;", the first byte of a
   // UTF-8 character) is left unconsumed unless at_timeout is set: then a
   // lone ESC is the ESC key and other unfinished bytes are dropped, an open
-  // string sequence included. Stops after max_keys keys.
+  // string sequence included. Stops once there are max_keys keys (a report
+  // of several characters may give a few more).
   DecodedKeys decode(std::string_view bytes, bool at_timeout,
                      std::size_t max_keys = std::numeric_limits<std::size_t>::max());
 

@@ -270,7 +270,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Reads what the terminal has sent, without waiting, while the input
   // waiting here is below INPUT_LIMIT. drained_ tells whether the last look
-  // found nothing more (only then can a pause be timed).
+  // found nothing more. A pause is a time between the last byte and a look
+  // that found nothing: only then did nothing come.
   void read_input() {
     if (input_closed_) {
       drained_ = true;
@@ -280,6 +281,8 @@ class TerminalFrontEnd final : public FrontEnd {
       pollfd p{in_, POLLIN, 0};
       if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) {
         drained_ = true;
+        last_empty_look_ = steady::now();
+        end_paused_paste();
         return;
       }
       char buffer[INPUT_LIMIT];
@@ -290,10 +293,22 @@ class TerminalFrontEnd final : public FrontEnd {
         drained_ = true;
         return;
       }
+      end_paused_paste();   // what comes after the pause is not part of it
       pending_.append(buffer, static_cast<std::size_t>(n));
       last_input_ = steady::now();
     }
     drained_ = false;
+  }
+
+  int paused_ms() const {
+    if (!drained_ || last_empty_look_ < last_input_) return 0;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(last_empty_look_ - last_input_).count());
+  }
+
+  // A paste whose end marker did not come is over after its pause.
+  void end_paused_paste() {
+    if (decoder_.in_paste() && pending_.empty() && paused_ms() >= terminal::PASTE_PAUSE_MS) decoder_.end_paste();
   }
 
   // Decodes waiting input until a key is there to be taken, or nothing more
@@ -301,11 +316,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void take_input() {
     while (keys_.empty()) {
       read_input();
-      if (decoder_.in_paste() && pending_.empty() && drained_ &&
-          elapsed_ms(last_input_) >= terminal::PASTE_PAUSE_MS)
-        decoder_.end_paste();   // its end marker never came
       if (pending_.empty() && !decoder_.in_string()) return;
-      const bool pause = drained_ && elapsed_ms(last_input_) >= terminal::ESC_TIMEOUT_MS;
+      const bool pause = paused_ms() >= terminal::ESC_TIMEOUT_MS;
       auto decoded = decoder_.decode(pending_, pause, KEY_BATCH);
       pending_.erase(0, decoded.consumed);
       for (auto& key : decoded.keys) {
@@ -360,7 +372,8 @@ class TerminalFrontEnd final : public FrontEnd {
   terminal::KeyDecoder decoder_;
   std::string pending_;              // read, not yet decoded (at most INPUT_LIMIT bytes)
   steady::time_point last_input_{};  // when the last byte came
-  bool drained_ = true;              // the last read found nothing more waiting
+  steady::time_point last_empty_look_{};   // when a look last found nothing waiting
+  bool drained_ = true;              // the last look found nothing more waiting
   std::deque<KeyEvent> keys_;        // decoded, not yet taken (at most KEY_BATCH and a few)
   bool input_closed_ = false;
   steady::time_point last_frame_{};

@@ -209,6 +209,34 @@ TEST_F(MainLoop, ShiftedDigitSymbolsFollowTheKeyboardLayout) {
   }
 }
 
+// A front end that knows the key (kitty's reports) names the digit key with
+// the symbol SHIFT typed: the digit selects its page on any layout, and a
+// pasted digit outside a field is no key.
+TEST_F(MainLoop, ADigitKeyWithShiftSelectsItsPageWhateverItTyped) {
+  key(KEY_RIGHT);
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"@", key_state::shift, '2'});   // SHIFT+2 on a US layout
+  run_loop(true);
+  EXPECT_EQ(state().currentPage, 2);
+
+  TearDown();
+  SetUp();
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"\"", key_state::shift, '0'});   // a layout whose SHIFT+0 types "
+  run_loop(true);
+  EXPECT_EQ(state().currentPage, 10);
+
+  TearDown();
+  SetUp();
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"5", 0, 0, true});               // pasted: ignored
+  front().push_event(KeyEvent{"\r", 0, 0, true});
+  run_loop(true);
+  EXPECT_EQ(state().currentRow, 1);
+  EXPECT_EQ(command_lines(), std::vector<std::string>{});
+  EXPECT_FALSE(handed_over());
+}
+
 TEST_F(MainLoop, ExchangeCarriesTheTimedLaunchAlong) {
   const struct {
     int first, second;
