@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "menu/settings/directory_tree.h"
+#include "menu/screens/settings/directory_tree.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 

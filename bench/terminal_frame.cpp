@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "menu/core/main_screen.h"
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
+#include "menu/program/main_screen.h"
 #include "menu/ui/window.h"
 #include "platform/clock.h"
 #include "platform/dos.h"

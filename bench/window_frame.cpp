@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "menu/core/main_screen.h"
-#include "menu/core/menu_state.h"
-#include "menu/core/start_up.h"
+#include "menu/model/menu_state.h"
+#include "menu/program/main_screen.h"
+#include "menu/program/start_up.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/drives.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "drive_fixture.h"
-#include "tools/command_interpreter.h"
+#include "tools/interpreter/command_interpreter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "menu/core/command_line.h"
+#include "menu/model/command_line.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "drive_fixture.h"
-#include "tools/command_interpreter.h"
+#include "tools/interpreter/command_interpreter.h"
 
 namespace {
 

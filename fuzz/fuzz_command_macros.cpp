@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/core/data_files.h"
-#include "menu/core/menu_state.h"
-#include "menu/launch/launch.h"
+#include "menu/model/data_files.h"
+#include "menu/model/menu_state.h"
+#include "menu/screens/launch/launch.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/drives.h"

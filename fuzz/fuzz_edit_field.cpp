@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/field_editor.h"
 #include "menu/ui/keys.h"
 #include "platform/clock.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "menu/core/app_data.h"
-#include "menu/core/settings_format.h"
-#include "menu/core/table_format.h"
+#include "menu/model/app_data.h"
+#include "menu/model/settings_format.h"
+#include "menu/model/table_format.h"
 #include "platform/sjis.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/drives.h"
-#include "tools/dos_runner.h"
+#include "tools/dos_runner/dos_runner.h"
 
 namespace {
 

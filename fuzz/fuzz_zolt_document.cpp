@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "menu/core/settings_format.h"
-#include "menu/core/table_format.h"
-#include "tools/zolt_document.h"
+#include "menu/model/settings_format.h"
+#include "menu/model/table_format.h"
+#include "tools/zolt/zolt_document.h"
 
 namespace {
 

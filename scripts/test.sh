@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+# ZOLT_JOBS limits the build and test jobs (all processors by default).
+jobs=${ZOLT_JOBS:-$(nproc)}
 
 # The normal stage builds what packagers build (Release, -O3), so that a
 # warning only the optimiser raises fails here too; -Werror is on in every

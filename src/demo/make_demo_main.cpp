@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "generated/hello_com.h"
-#include "menu/core/app_data.h"
-#include "menu/core/command_line.h"
-#include "menu/core/settings_format.h"
-#include "menu/core/table_format.h"
+#include "menu/model/app_data.h"
+#include "menu/model/command_line.h"
+#include "menu/model/settings_format.h"
+#include "menu/model/table_format.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/host_path_search.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "generated/zolt_exe_size.h"
 #include "launcher/launcher.h"
+#include "platform/console_io.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/processes.h"
 #include "platform/sjis.h"
-#include "platform/console_io.h"
-#include "zolt_exe_size.h"
 
 namespace {
 

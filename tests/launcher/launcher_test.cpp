@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "generated/zolt_exe_size.h"
 #include "tools/process_runner.h"
-#include "zolt_exe_size.h"
 
 namespace zolt::test {
 namespace {

@@ -27,7 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
+#include "menu/program/main_screen.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -91,6 +92,9 @@ class MenuWorld {
     dos = std::make_unique<Dos>(std::move(*drives));
     host = std::make_unique<Host>(*dos, front, clock, processes);
     state = std::make_unique<MenuState>(*host);
+    // The screens give the main screen back after an outside command, as in
+    // the menu program.
+    state->rebuild_main_screen = rebuild_after_command;
   }
   ~MenuWorld() {
     ::unsetenv("ZOLEXT");

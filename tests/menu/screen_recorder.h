@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "menu/core/menu_state.h"
 #include "menu/menu_fixture.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/colours.h"
 #include "platform/headless.h"
 #include "platform/host.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "menu/ui/window.h"

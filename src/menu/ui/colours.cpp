@@ -1,7 +1,7 @@
 // The colour scheme that follows the screen mode setting.
 #include "menu/ui/colours.h"
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 
 namespace zolt {
 

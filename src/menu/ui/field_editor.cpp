@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/width_conversion.h"
 #include "platform/input_method.h"

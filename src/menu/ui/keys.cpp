@@ -6,7 +6,7 @@
 // and HELP on End (the extended codes of an IBM PC keyboard).
 #include "menu/ui/keys.h"
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 
 namespace zolt {
 

@@ -2,7 +2,7 @@
 // front end's business (the headless front end records the tones).
 #include "menu/ui/sound.h"
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 
 namespace zolt {
 

@@ -2,6 +2,7 @@
 // i-th character of FULL.
 #include "menu/ui/width_conversion.h"
 
+#include <array>
 #include <cstddef>
 
 #include "platform/sjis.h"
@@ -69,6 +70,13 @@ std::string to_half_width(std::string_view key) {
   i = index_in_wide(SEMI_VOICED, key);
   if (i != std::string_view::npos) return std::string(1, SEMI_VOICED_BASE[i]) + std::string(SEMI_VOICING_MARK);
   return std::string(key);
+}
+
+std::string full_width_digit(int n) {
+  static const std::array<const char*, 10> digits = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  int d = n % 10;
+  if (d < 0) d = -d;
+  return digits[static_cast<std::size_t>(d)];
 }
 
 }  // namespace zolt

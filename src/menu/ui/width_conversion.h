@@ -20,4 +20,7 @@ std::string to_full_width(std::string_view key);
 // unchanged (hiragana and the kana that JIS X 0201 lacks, such as "ヵ").
 std::string to_half_width(std::string_view key);
 
+// The full-width digit of a number's last decimal digit ("１".."９", "０").
+std::string full_width_digit(int n);
+
 }  // namespace zolt

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "menu/core/menu_state.h"
+#include "menu/model/menu_state.h"
 
 namespace zolt {
 
@@ -49,6 +49,17 @@ void put_text(Screen& screen, int row, int column, int colour, const std::string
   screen.set_text_colour(colour);
   screen.locate(row, column);
   screen.print(text);
+}
+
+void clear_graphic_pages(MenuState& state) {
+  Screen& screen = state.host.screen;
+  screen.set_active_page(0);
+  screen.set_shown_page(0);
+  screen.clear_page();
+  screen.clear_text();
+  screen.set_active_page(1);
+  screen.clear_page();
+  screen.clear_text();
 }
 
 }  // namespace zolt

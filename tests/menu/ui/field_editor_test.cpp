@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "menu/core/menu_state.h"
 #include "menu/menu_fixture.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/field_editor.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/width_conversion.h"

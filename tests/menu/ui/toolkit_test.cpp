@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "menu/core/menu_state.h"
 #include "menu/menu_fixture.h"
+#include "menu/model/menu_state.h"
 #include "menu/ui/colours.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"

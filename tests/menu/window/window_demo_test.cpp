@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "menu/core/start_up.h"
+#include "menu/program/start_up.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/drives.h"

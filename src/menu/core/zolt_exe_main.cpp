@@ -1,7 +1,0 @@
-// ZOLT_EXE.EXE: the menu program. The launcher starts it with the hand-over
-// drive letter and, optionally, the settings directory. It is linked
-// statically (the launcher starts it at every cycle), so for the window it
-// hands its start over to its twin, ZOLT_EXE.EXE-window.
-#include "menu/core/menu_program.h"
-
-int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::hand_over_window); }

@@ -1,0 +1,151 @@
+// The built-in screen saver.
+//
+// The pace: on the PC-98 each frame began with a counting loop (to 10000 for
+// the polygon, to 3000 for the lines), whose speed depended on the processor.
+// Here each frame begins with a frame delay in the same ratio, 50 ms for the
+// polygon (20 frames a second) and 15 ms for the lines (about 67): the
+// delay is a wait in the front end for input, so the saver uses no processor
+// time between frames, and a key cuts the wait short (the frame is then drawn
+// and the end test takes the key).
+#include "menu/screens/info/screen_saver.h"
+
+#include <cmath>
+
+#include "menu/model/menu_state.h"
+#include "menu/ui/keys.h"
+
+namespace zolt {
+
+namespace saver {
+
+Random program_random(MenuState& state) {
+  return [&state] { return static_cast<double>(state.random()) / 4294967296.0; };
+}
+
+int nearest(double v) {
+  const double below = std::floor(v);
+  const double fraction = v - below;
+  double result = below;
+  const bool odd = static_cast<long long>(below) % 2 != 0;   // (no fmod: the menu needs no maths library)
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) result = below + 1.0;
+  return static_cast<int>(result);
+}
+
+namespace {
+
+// A colour from 1 to 8.
+int colour(const Random& rnd) { return nearest(rnd() * 7 + 1); }
+// A speed from 1 to 6.
+int speed(const Random& rnd) { return nearest(rnd() * 5 + 1); }
+
+}  // namespace
+
+void PolygonPattern::set_up(const Random& rnd) {
+  for (Corner& c : corners) {
+    c.x = nearest(rnd() * 640);
+    c.y = nearest(rnd() * 400);
+    c.dx = nearest(rnd() * 10 - 5);
+    c.dy = nearest(rnd() * 10 - 5);
+  }
+}
+
+void PolygonPattern::frame(Screen& screen, const Random& rnd) {
+  const auto outline = [&](auto colour_of) {
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      const Corner& a = corners[k];
+      const Corner& b = corners[(k + 1) % corners.size()];
+      screen.line(a.x, a.y, b.x, b.y, colour_of());
+    }
+  };
+  outline([] { return 0; });
+  for (Corner& c : corners) {
+    c.x += c.dx;
+    c.y += c.dy;
+    if (c.x <= 0) c.dx = speed(rnd);
+    if (c.y <= 0) c.dy = speed(rnd);
+    if (c.x >= 639) c.dx = -speed(rnd);
+    if (c.y >= 399) c.dy = -speed(rnd);
+  }
+  outline([&] { return colour(rnd); });
+}
+
+void LinePattern::set_up(const Random& rnd) {
+  // Coordinate by coordinate, and within each segment by segment; the x
+  // coordinates too start inside 0 to 400.
+  for (std::size_t a = 0; a < 4; ++a) {
+    for (Segment& s : segments) {
+      s.c[a] = nearest(rnd() * 400);
+      s.d[a] = nearest(rnd() * 10 + 1);
+    }
+  }
+}
+
+void LinePattern::frame(Screen& screen, const Random& rnd) {
+  for (Segment& s : segments) {
+    screen.line(s.c[0], s.c[1], s.c[2], s.c[3], 0);
+    for (std::size_t a = 0; a < 4; ++a) {
+      int& c = s.c[a];
+      int& d = s.d[a];
+      c += d;
+      if (c <= 0) {
+        d = speed(rnd);
+        c = 1;
+      }
+      const bool is_x = a % 2 == 0;
+      const int edge = is_x ? 639 : 399;
+      if (c >= edge) {
+        d = -speed(rnd);
+        c = edge - 1;
+      }
+    }
+    screen.line(s.c[0], s.c[1], s.c[2], s.c[3], colour(rnd));
+  }
+}
+
+namespace {
+
+void clear_screen(MenuState& state) {
+  Screen& screen = state.host.screen;
+  screen.set_active_page(0);
+  screen.set_shown_page(0);
+  screen.clear_page();
+  screen.clear_text();
+}
+
+// At the end of every frame: a key, or the minute of timedLaunch (whether or
+// not the timed launch is switched on).
+bool ends(MenuState& state) {
+  if (!read_key(state).empty()) return true;
+  return state.host.clock.now().hhmmss().substr(0, 5) == state.settings.timedLaunch.substr(0, 5);
+}
+
+template <typename Pattern>
+void animate(MenuState& state, const Random& rnd, int frame_ms) {
+  Pattern pattern;
+  pattern.set_up(rnd);
+  do {
+    state.host.wait_for_input(frame_ms);
+    pattern.frame(state.host.screen, rnd);
+  } while (!ends(state));
+}
+
+}  // namespace
+
+void run(MenuState& state, const Random& rnd) {
+  clear_screen(state);
+  flush_keys(state);
+  const int k = static_cast<int>(rnd() * 3 + 1);
+  if (k == 1) {
+    animate<PolygonPattern>(state, rnd, POLYGON_FRAME_MS);
+  } else {
+    animate<LinePattern>(state, rnd, LINES_FRAME_MS);
+  }
+  clear_screen(state);
+  flush_keys(state);
+}
+
+}  // namespace saver
+
+void run_builtin_saver(MenuState& state) { saver::run(state, saver::program_random(state)); }
+
+}  // namespace zolt

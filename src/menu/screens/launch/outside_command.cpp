@@ -1,0 +1,39 @@
+// Outside commands run from the menu's screens.
+#include "menu/screens/launch/outside_command.h"
+
+#include <string>
+
+#include "menu/model/menu_state.h"
+#include "menu/ui/window.h"
+
+namespace zolt {
+
+namespace {
+
+void rebuild_after_command(MenuState& state, int page, int row) {
+  if (state.rebuild_main_screen != nullptr) state.rebuild_main_screen(state, page, row);
+}
+
+}  // namespace
+
+void run_command_and_redraw(MenuState& state, const std::string& command, int page, int row) {
+  clear_graphic_pages(state);
+  state.host.run_command_line(command);
+  rebuild_after_command(state, page, row);
+}
+
+void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row) {
+  clear_graphic_pages(state);
+  const int status = state.host.run_command_line(command);
+  if (status != 0) {
+    // ZOL has said why on the console (its error output is not discarded);
+    // the menu's full screen would hide that at once.
+    state.host.console_write("\r\nＺＯＬは終了コード " + std::to_string(status) + " で戻りました。 Hit Any Key.");
+    state.host.front.console_read_key();
+    state.host.console_write("\r\n");
+  }
+  rebuild_after_command(state, page, row);
+}
+
+
+}  // namespace zolt

@@ -1,0 +1,123 @@
+// The environment settings.
+#include "menu/screens/settings/environment_settings.h"
+
+#include <array>
+#include <string>
+
+#include "menu/model/data_files.h"
+#include "menu/model/extension_refused.h"
+#include "menu/model/menu_state.h"
+#include "menu/screens/settings/dialog_item.h"
+#include "menu/screens/settings/numeric_text.h"
+#include "menu/ui/keys.h"
+#include "menu/ui/sound.h"
+#include "menu/ui/window.h"
+#include "platform/sjis.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr int ITEMS = 7;
+constexpr int SAVER_ITEM = 5;
+constexpr int EXTENSION_ITEM = 7;
+constexpr int TEXT_WIDTH = 30;
+constexpr int SHORT_WIDTH = 3;
+
+// Every label is 12 columns wide.
+const std::array<std::string, ITEMS> LABELS = {
+    "作業用ｴﾃﾞｨﾀｰ", "ｺﾝﾌｨｸﾞｴﾃﾞｨﾀｰ", "ファイル操作", "CRT保護･外部", "ｾｰﾊﾞ起動時間", "ＺＯＬﾊﾟﾗﾒｰﾀ", "別ｼｽﾃﾑ拡張子",
+};
+constexpr std::array<int, ITEMS> WIDTHS = {TEXT_WIDTH, TEXT_WIDTH, TEXT_WIDTH, TEXT_WIDTH,
+                                           SHORT_WIDTH, TEXT_WIDTH, SHORT_WIDTH};
+
+int item_row(int item) { return 2 * item + 6; }
+
+// The saver time as the dialog keeps it: the decimal form of its value, cut
+// to three characters.
+std::string saver_text(const std::string& text) {
+  return sjis::cut(decimal_form(numeric_value(sjis::trim(text))), SHORT_WIDTH);
+}
+
+}  // namespace
+
+int environment_settings(MenuState& state) {
+  Screen& screen = state.host.screen;
+  Settings& settings = state.settings;
+
+  draw_window(state, 15, 6, 65, 22, WINDOW_FILL);
+  reset_bottom_line(state);
+  put_text(screen, 6, 15, state.colours.colour_title, "☆ＺＯＬＴ環境設定");
+  put_text(screen, 22, 22, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [別ｼｽﾃﾑ拡張子]で[RET]:登録");
+
+  // work[i - 1] is item i.
+  std::array<std::string, ITEMS> work = {
+      settings.workEditor,    settings.configEditor,       settings.filer,
+      settings.externalSaver, std::to_string(settings.saverMinutes), settings.fastBootParameters,
+      settings.otherSystemExtension,
+  };
+  int current = 1;
+  int result = 0;
+
+  for (;;) {
+    screen.set_text_colour(7);
+    for (int i = 1; i <= ITEMS; ++i) {
+      if (i == current) continue;
+      std::string& text = work[static_cast<std::size_t>(i - 1)];
+      text = sjis::trim(text);
+      if (i == SAVER_ITEM) text = saver_text(text);
+      if (i == EXTENSION_ITEM) text = sjis::cut(sjis::upper_ascii(text), SHORT_WIDTH);
+      screen.locate(item_row(i), 18);
+      screen.print(LABELS[static_cast<std::size_t>(i - 1)] + "|" + sjis::pad(text, TEXT_WIDTH));
+    }
+    put_text(screen, item_row(current), 18, 3, LABELS[static_cast<std::size_t>(current - 1)] + ">");
+
+    std::string& text = work[static_cast<std::size_t>(current - 1)];
+    std::string key;
+    const std::string edited =
+        edit_dialog_item(state, item_row(current), 31, text, WIDTHS[static_cast<std::size_t>(current - 1)], key);
+    if (current == SAVER_ITEM) {
+      text = saver_text(edited);
+    } else if (current == EXTENSION_ITEM) {
+      text = extension_refused(state, edited) != 0 ? std::string() : sjis::upper_ascii(edited);
+    } else {
+      text = edited;
+    }
+
+    if (key == KEY_RETURN && current == EXTENSION_ITEM) {
+      if (sjis::trim(work[0]).empty()) {
+        // No work editor: the confirmation is refused and the cursor goes
+        // round to the first item.
+        error_beep(state);
+        current = 1;
+        continue;
+      }
+      const auto text_of = [&](int item) {
+        return sjis::cut(sjis::trim(work[static_cast<std::size_t>(item - 1)]), TEXT_WIDTH);
+      };
+      settings.workEditor = text_of(1);
+      settings.configEditor = text_of(2);
+      settings.filer = text_of(3);
+      settings.externalSaver = text_of(4);
+      settings.fastBootParameters = text_of(6);
+      settings.saverMinutes = nearest_even_integer(numeric_value(work[SAVER_ITEM - 1]));
+      settings.otherSystemExtension =
+          sjis::upper_ascii(sjis::cut(sjis::trim(work[EXTENSION_ITEM - 1]), SHORT_WIDTH));
+      result = 1;
+      break;
+    }
+    if (key == KEY_RETURN || key == KEY_DOWN) {
+      current = current == ITEMS ? 1 : current + 1;
+    } else if (key == KEY_UP) {
+      current = current == 1 ? ITEMS : current - 1;
+    } else if (key == KEY_ESC) {
+      break;
+    }
+  }
+
+  screen.set_text_colour(7);
+  clear_area(state, 15, 6, 65, 22);
+  return result;
+}
+
+}  // namespace zolt
