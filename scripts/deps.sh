@@ -8,8 +8,10 @@ for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvte
 done
 
 # The window front end (SDL2, FreeType, libpng, the Shinonome and Unifont
-# fonts) and its tests (a virtual X server, xdotool, ImageMagick's import).
-for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome unifont xvfb xdotool imagemagick; do
+# fonts) and its tests (a virtual X server, xdotool, ImageMagick's import),
+# the terminal's tests in a real xterm, and dialog, the paste benchmark's
+# measure.
+for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome unifont xvfb xdotool imagemagick xterm dialog; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
