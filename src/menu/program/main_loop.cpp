@@ -429,7 +429,7 @@ bool MainLoop::on_bs(Polled& key) {
 bool MainLoop::on_home_clr(Polled& key) {
   const std::string& command = key.shift == 1 ? state_.settings.workEditor : state_.settings.filer;
   if (!trim(command).empty()) {
-    run(command);
+    if (!tool_missing(state_, key.shift == 1 ? ToolSetting::work_editor : ToolSetting::filer, command)) run(command);
   } else {
     error_beep(state_);
   }
