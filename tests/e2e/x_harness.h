@@ -1,119 +1,67 @@
-// End-to-end harness for programs under X: a virtual X server of its own
-// (Xvfb -displayfd picks a free display, so harnesses never collide), the
-// programs started on it, keys typed into the focused window with xdotool
-// (XTEST, as a keyboard types them: what the terminal then sends is its own)
-// and the screen captured with ImageMagick's import.
+// End-to-end harness for programs on a virtual X server: Xvfb on a display
+// number it picks itself (-displayfd), programs started on it in process
+// groups of their own (ended with the harness), keys through xdotool and
+// screenshots of the whole screen through ImageMagick's import.
 //
-//   TEST(Xterm, ShiftTwoTurnsThePage) {
-//     ZOLT_E2E_REQUIRE_X("xterm");
-//     zolt::e2e::XHarness x;
-//     ASSERT_TRUE(x.ok()) << x.diagnostics();
-//     x.start({"xterm", "-T", "menu", "-e", "..."});
-//     ASSERT_TRUE(x.focus("^menu$"));
-//     x.key("shift+2");
-//     zolt::e2e::XCapture shot;
-//     ASSERT_TRUE(x.capture(shot));
-//   }
-//
-// Everything it starts is ended when the harness goes away.
+//   XServer x;
+//   ASSERT_TRUE(x.ok());
+//   const pid_t term = x.start({"xterm", "-ti", "vt340", "-e", "true"});
+//   XServer::Shot shot;
+//   ASSERT_TRUE(x.screenshot(shot));
 #pragma once
 
 #include <sys/types.h>
-#include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "e2e/tmux_harness.h"
 
 namespace zolt::e2e {
 
-// True when Xvfb, xdotool, import and every program named are on the
-// search path.
-bool x_available(const std::vector<std::string>& programs = {});
+// True when Xvfb, xdotool and import are on the search path.
+bool x_tools_available();
 
-// Skips the current test when the X tools (or the programs given) are missing.
-#define ZOLT_E2E_REQUIRE_X(...)                                                              \
-  do {                                                                                       \
-    if (!::zolt::e2e::x_available({__VA_ARGS__})) GTEST_SKIP() << "Xvfb, xdotool or " #__VA_ARGS__ " missing"; \
-  } while (0)
-
-// A picture of the screen (or of a part of it): rows of RGB pixels.
-struct XCapture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;   // width * height * 3
-  struct Pixel {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    friend bool operator==(const Pixel&, const Pixel&) = default;
-  };
-  Pixel at(int x, int y) const;
-  // How many pixels of the rectangle have that colour.
-  int count(int x, int y, int w, int h, Pixel colour) const;
-};
-
-class XHarness {
+class XServer {
  public:
-  explicit XHarness(int width = 1600, int height = 1000);
-  ~XHarness();
-  XHarness(const XHarness&) = delete;
-  XHarness& operator=(const XHarness&) = delete;
+  XServer();
+  ~XServer();   // ends every program started, then the server
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
 
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
 
-  // Starts argv on the display (DISPLAY set, the test's environment plus
-  // env) in folder cwd ("" = the current one); its output goes to the
-  // harness's log. Returns its process id, 0 when it did not start.
-  pid_t start(const std::vector<std::string>& argv, const Environment& env = {}, const std::string& cwd = "");
-  // The exit status of a program started here, once it has ended (nullopt
-  // while it runs, until timeout_ms).
-  std::optional<int> wait_exit(pid_t pid, int timeout_ms = 15000);
+  // Starts argv with DISPLAY set and the extra environment ("NAME=value", in
+  // place of the test's own setting of NAME),
+  // in cwd ("" = the current folder), output to log ("" = /dev/null).
+  // Returns the pid (0: not started).
+  pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+              const std::string& cwd = "", const std::string& log = "");
 
-  // Waits for a window whose name matches the pattern, gives it the focus
-  // and keeps its id for capture_window; false on timeout.
-  bool focus(const std::string& name_pattern, int timeout_ms = 15000);
-  // The focused window's size in pixels.
-  std::pair<int, int> window_size();
-  // Keys as xdotool names them ("shift+Escape", "shift+2", "Return"), one
-  // after the other, typed into the focused window.
-  bool key(const std::string& keys);
-  // Text typed character by character.
-  bool type(const std::string& text);
+  // xdotool ARGS on this display; its exit status.
+  int xdotool(const std::vector<std::string>& args);
+  // The same, giving what it printed (nullopt when it failed), for the
+  // queries: "search --name N", "getwindowgeometry --shell W".
+  std::optional<std::string> xdotool_output(const std::vector<std::string>& args);
 
-  // The window found by focus, as it shows now.
-  bool capture_window(XCapture& out);
-  // Captures until the predicate holds; false on timeout.
-  template <typename Predicate>
-  bool wait_capture(Predicate holds, XCapture& out, int timeout_ms = 15000);
-
-  // Runs a command with DISPLAY set and returns its standard output
-  // (nullopt when it failed).
-  std::optional<std::string> run(const std::vector<std::string>& argv);
-
-  // The log of the programs and the last error, for a failed assertion.
-  std::string diagnostics();
+  // The whole screen, 8-bit RGB.
+  struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<std::uint8_t, 3> at(int x, int y) const {
+      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+      return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+  };
+  bool screenshot(Shot& shot);
 
  private:
-  TempDir work_;
-  pid_t server_ = 0;
   std::string display_;
-  std::string window_;
+  pid_t server_ = 0;
   std::vector<pid_t> started_;
-  std::string last_error_;
+  std::string folder_;
 };
-
-template <typename Predicate>
-bool XHarness::wait_capture(Predicate holds, XCapture& out, int timeout_ms) {
-  for (int waited = 0; waited <= timeout_ms; waited += 100) {
-    if (capture_window(out) && holds(out)) return true;
-    ::usleep(100 * 1000);   // (no <chrono> in this header: see tmux_harness.h)
-  }
-  return false;
-}
 
 }  // namespace zolt::e2e
