@@ -9,9 +9,12 @@
 namespace zolt {
 
 // The commands the interpreter runs itself, which no program search finds
-// (its tests check that the interpreter knows each of them).
+// (its tests hold the list against the interpreter over every MS-DOS
+// command name).
 inline constexpr std::string_view INTERPRETER_COMMAND_NAMES[] = {
-    "ECHO", "CD", "CHDIR", "SET", "PATH", "GOTO", "SHIFT", "TYPE", "DIR", "CLS", "PAUSE", "EXIT", "REM", "IF", "CALL"};
+    "ECHO", "CD",     "CHDIR",  "SET",   "PATH",     "GOTO", "SHIFT", "TYPE", "DIR",  "CLS",    "PAUSE",  "EXIT",
+    "REM",  "IF",     "CALL",   "COPY",  "DEL",      "ERASE", "REN",  "RENAME", "MD", "MKDIR",  "RD",     "RMDIR",
+    "TRUENAME", "FOR", "VER",   "VOL",   "DATE",     "TIME", "PROMPT", "BREAK", "VERIFY", "LH", "LOADHIGH"};
 
 // The program word of a command line: the first word, without leading
 // blanks and "@", a quoted word without its quotes.

@@ -67,7 +67,7 @@ struct MenuWorldOptions {
   bool floppy_inserted = true;    // its folder exists (else: not ready)
 };
 
-// The tool programs of C:\TOOLS in every MenuWorld.
+// The tool programs in the root of drive C in every MenuWorld.
 inline constexpr const char* TOOL_PROGRAMS[] = {"VZ", "FD", "MI", "MIFES"};
 
 class MenuWorld {
@@ -84,11 +84,9 @@ class MenuWorld {
     drive_c = temp.path() + "/c";
     std::filesystem::create_directories(drive_c);
     // The editors and file managers that the tests' settings name are
-    // installed in C:\TOOLS, on the DOS PATH, so that the menu finds them
-    // (it refuses to start a tool it cannot find).
-    std::filesystem::create_directories(drive_c + "/TOOLS");
-    for (const char* tool : TOOL_PROGRAMS) std::ofstream(drive_c + "/TOOLS/" + tool + ".COM");
-    ::setenv("ZOLT_DOS_PATH", "C:\\TOOLS", 1);
+    // installed in the root of drive C, the menu's current folder, so that
+    // the menu finds them (it refuses to start a tool it cannot find).
+    for (const char* tool : TOOL_PROGRAMS) std::ofstream(drive_c + "/" + tool + ".COM");
     std::string map = "C=" + drive_c;
     if (options.floppy) {
       drive_a = temp.path() + "/a";
@@ -108,7 +106,6 @@ class MenuWorld {
   ~MenuWorld() {
     ::unsetenv("ZOLEXT");
     ::unsetenv("ZOLT");
-    ::unsetenv("ZOLT_DOS_PATH");
     if (original_cwd_.empty() || ::chdir(original_cwd_.c_str()) != 0) {
       [[maybe_unused]] const int ignored = ::chdir(std::filesystem::temp_directory_path().c_str());
     }

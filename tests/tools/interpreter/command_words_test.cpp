@@ -18,11 +18,18 @@ TEST(CommandWords, TheListedCommandsAreTheInterpretersOwn) {
     EXPECT_TRUE(is_interpreter_command(std::string(name))) << name;
     EXPECT_TRUE(names_interpreter_command(name)) << name;
   }
-  // Commands of MS-DOS that this interpreter leaves to programs, and words
-  // that only begin like a command.
-  for (const char* word : {"COPY", "DEL", "REN", "VER", "VOL", "MD", "ECHOES", "DIRS", "VZ", "EDIT"}) {
-    EXPECT_FALSE(is_interpreter_command(word)) << word;
-    EXPECT_FALSE(names_interpreter_command(word)) << word;
+  // Every command name of MS-DOS 6, internal or a program, and words that
+  // only begin like one: the list and the interpreter agree on each.
+  for (const char* word :
+       {"APPEND", "ASSIGN", "ATTRIB", "BREAK", "CALL",    "CD",      "CHCP",     "CHDIR",  "CHKDSK", "CHOICE",
+        "CLS",    "COMMAND", "COPY",  "CTTY",  "DATE",    "DEBUG",   "DEFRAG",   "DEL",    "DELTREE", "DIR",
+        "DISKCOPY", "DOSKEY", "ECHO", "EDIT",  "ERASE",   "EXIT",    "EXPAND",   "FC",     "FDISK",  "FIND",
+        "FOR",    "FORMAT",  "GOTO",  "IF",    "KEYB",    "LABEL",   "LH",       "LOADHIGH", "MD",   "MEM",
+        "MKDIR",  "MODE",    "MORE",  "MOVE",  "PATH",    "PAUSE",   "PRINT",    "PROMPT", "RD",     "REM",
+        "REN",    "RENAME",  "REPLACE", "RMDIR", "SET",   "SETVER",  "SHIFT",    "SORT",   "SUBST",  "SYS",
+        "TIME",   "TREE",    "TRUENAME", "TYPE", "UNDELETE", "VER",  "VERIFY",   "VOL",    "XCOPY",  "ECHOES",
+        "DIRS",   "VZ"}) {
+    EXPECT_EQ(names_interpreter_command(word), is_interpreter_command(word)) << word;
   }
 }
 

@@ -319,13 +319,11 @@ void Registration::run_editors(int launch_class) {
   if (launch_class == LAUNCH_CLASS_ZOL) {
     edit_config = own_config_editor ? !tool_missing(state_, ToolSetting::config_editor, config_editor) : edit_autoexec;
   }
-  if (!edit_autoexec && !edit_config) return;
-  clear_graphic_pages(state_);
   if (edit_config) {
-    if (edit_autoexec) state_.host.run_command_line(s.workEditor + " " + autoexec_);
-    run_command_and_redraw(state_, config_editor + " " + config_, page_of(n_), row_of(n_));
-  } else {
-    run_command_and_redraw(state_, s.workEditor + " " + autoexec_, page_of(n_), row_of(n_));
+    if (edit_autoexec) run_editor(state_, s.workEditor, autoexec_);
+    run_editor_and_redraw(state_, config_editor, config_, page_of(n_), row_of(n_));
+  } else if (edit_autoexec) {
+    run_editor_and_redraw(state_, s.workEditor, autoexec_, page_of(n_), row_of(n_));
   }
 }
 

@@ -75,8 +75,7 @@ void edit_slot(MenuState& state, int n, int cursor, std::string& name, char& fla
   name = trim(text);
   flag = '1';
   if (tool_missing(state, ToolSetting::work_editor, state.settings.workEditor)) return;
-  run_command_and_redraw(state, state.settings.workEditor + " " + definition_file(state, cursor), page_of(n),
-                         row_of(n));
+  run_editor_and_redraw(state, state.settings.workEditor, definition_file(state, cursor), page_of(n), row_of(n));
   draw_frame(state);
 }
 
