@@ -308,14 +308,21 @@ std::string Registration::ask_about_files(int launch_class, int& choice) {
   }
 }
 
+// An editor that cannot be found is not started: row 25 says which and how
+// to set another, and the other file's editor still runs.
 void Registration::run_editors(int launch_class) {
   const Settings& s = state_.settings;
-  clear_graphic_pages(state_);
+  const bool own_config_editor = !trim(s.configEditor).empty();
+  const std::string& config_editor = own_config_editor ? s.configEditor : s.workEditor;
+  const bool edit_autoexec = !tool_missing(state_, ToolSetting::work_editor, s.workEditor);
+  bool edit_config = false;
   if (launch_class == LAUNCH_CLASS_ZOL) {
-    run_editor(state_, s.workEditor, autoexec_);
-    const std::string& editor = trim(s.configEditor).empty() ? s.workEditor : s.configEditor;
-    run_editor_and_redraw(state_, editor, config_, page_of(n_), row_of(n_));
-  } else {
+    edit_config = own_config_editor ? !tool_missing(state_, ToolSetting::config_editor, config_editor) : edit_autoexec;
+  }
+  if (edit_config) {
+    if (edit_autoexec) run_editor(state_, s.workEditor, autoexec_);
+    run_editor_and_redraw(state_, config_editor, config_, page_of(n_), row_of(n_));
+  } else if (edit_autoexec) {
     run_editor_and_redraw(state_, s.workEditor, autoexec_, page_of(n_), row_of(n_));
   }
 }
