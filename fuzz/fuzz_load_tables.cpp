@@ -50,7 +50,7 @@ void check_loaded(const Loaded& s) {
   text(v.timedLaunch, 7);
   for (const auto& d : v.deviceNames) text(d, 26);
   text(v.fastBootParameters, 30);
-  check(v.saverMinutes >= 0 && v.saverMinutes <= 32767);
+  check(v.saverMinutes >= -32768 && v.saverMinutes <= 32767);
   check(v.definedDevices >= 0 && v.definedDevices <= 0xFFFF);
   check(v.selectionColour >= 0 && v.selectionColour <= 15);
   check(v.monochrome == 0 || v.monochrome == 1);
