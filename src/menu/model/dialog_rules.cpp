@@ -59,9 +59,9 @@ TakenValue registered_directory(const std::string& typed) {
   return {v, nullptr};
 }
 
-TakenValue registered_extension(const MenuState& state, const std::string& typed) {
+TakenValue registered_extension(const std::string& startup_extension, const std::string& typed) {
   const std::string v = sjis::cut(sjis::trim(sjis::upper_ascii(typed)), sizeof AppRecord::extension);
-  if (extension_refused(state, v) != 0) {
+  if (extension_refused(startup_extension, v) != 0) {
     return {{}, "the extensions SYS, BAT, EXE, COM, that of the temporary start-up files and any holding one of "
                 "* ? \\ / . , : + = > < are refused"};
   }
@@ -97,8 +97,8 @@ bool work_editor_refused(const std::string& work_editor) {
   return sjis::trim(work_editor).empty();
 }
 
-TakenValue other_system_extension(const MenuState& state, const std::string& typed) {
-  if (extension_refused(state, typed) != 0) {
+TakenValue other_system_extension(const std::string& startup_extension, const std::string& typed) {
+  if (extension_refused(startup_extension, typed) != 0) {
     return {{}, "the extensions SYS, BAT, EXE, COM, that of the temporary start-up files and any holding one of "
                 "* ? \\ / . , : + = > < are refused"};
   }

@@ -10,8 +10,6 @@
 
 namespace zolt {
 
-struct MenuState;
-
 // A value as a dialog takes it: the value it stores, or refused (the field
 // becomes empty) with the reason in English, for the host tool's messages
 // (the dialogs only test it: a refused value is never explained on screen).
@@ -35,10 +33,12 @@ std::string registered_category(const std::string& typed);
 // only characters of DOS names. Whether the folder exists is a test of its
 // own: the screen makes it with file_exists, zolt check reports it.
 TakenValue registered_directory(const std::string& typed);
+// startup_extension: that of the temporary start-up files
+// (MenuState::startupExtension), which extension_refused refuses.
 // The extension of the start-up files: upper case, trimmed, cut to 3 bytes;
 // refused by extension_refused, or when it holds a character that DOS names
 // cannot hold. Empty is taken (the registration test then wants one).
-TakenValue registered_extension(const MenuState& state, const std::string& typed);
+TakenValue registered_extension(const std::string& startup_extension, const std::string& typed);
 // The shortcut letter: upper case, trimmed, cut to 1 byte; empty is taken
 // (no letter), anything else is refused unless it is a letter A to Z whose
 // place in shortcuts (26 "0"/"1", the letters other entries have) is "0".
@@ -62,7 +62,7 @@ std::string setting_text(const std::string& typed);
 bool work_editor_refused(const std::string& work_editor);
 // The other system's extension: upper case, trimmed, cut to 3 bytes; refused
 // by extension_refused.
-TakenValue other_system_extension(const MenuState& state, const std::string& typed);
+TakenValue other_system_extension(const std::string& startup_extension, const std::string& typed);
 // The saver's idle time as the environment settings store it: the typed
 // number taken to the nearest whole number within the 16-bit range (0 or
 // less: the saver never starts by itself).

@@ -230,7 +230,7 @@ std::string Registration::validated(int f, const std::string& candidate) const {
     if (v.refused || !file_exists(state_.host.dos, v.value, EXISTS_NONEMPTY_DIR)) return {};
     return v.value;
   }
-  if (f == EXTENSION) return registered_extension(state_, candidate).value;
+  if (f == EXTENSION) return registered_extension(state_.startupExtension, candidate).value;
   return registered_shortcut(candidate, shortcuts_).value;
 }
 

@@ -79,7 +79,7 @@ int environment_settings(MenuState& state) {
     if (current == SAVER_ITEM) {
       text = saver_text(edited);
     } else if (current == EXTENSION_ITEM) {
-      text = other_system_extension(state, edited).refused ? std::string() : sjis::upper_ascii(edited);
+      text = other_system_extension(state.startupExtension, edited).refused ? std::string() : sjis::upper_ascii(edited);
     } else {
       text = edited;
     }
@@ -99,7 +99,7 @@ int environment_settings(MenuState& state) {
       settings.externalSaver = text_of(4);
       settings.fastBootParameters = text_of(6);
       settings.saverMinutes = nearest_even_integer(numeric_value(work[SAVER_ITEM - 1]));
-      settings.otherSystemExtension = other_system_extension(state, work[EXTENSION_ITEM - 1]).value;
+      settings.otherSystemExtension = other_system_extension(state.startupExtension, work[EXTENSION_ITEM - 1]).value;
       result = 1;
       break;
     }
