@@ -81,6 +81,10 @@ int entry_key_number(const std::string& key) {
   return n;
 }
 
+// The text of a field whose value could not be read (a problem already
+// says why): not blank, so that nothing else is said about it.
+const std::string UNREAD = "\x01unread";
+
 // Text that the padding of a field makes the same as no text.
 bool blank(const std::string& text) {
   return text.find_first_not_of(' ') == std::string::npos;
@@ -179,7 +183,7 @@ std::string EntryReader::text_field(const char* key, char* field, std::size_t wi
   const toml::node* node = table_.get(key);
   if (!node) return std::string();
   std::optional<std::string> text = read_text(*node, who_ + ": " + key, width, false, problems_);
-  if (!text) return std::string();
+  if (!text) return UNREAD;
   if (upper && sjis::upper_ascii(*text) != *text) {
     problem(key, std::string(key) + " " + shown(*text) + " is in lower case, which the menu's load turns into " +
                      shown(sjis::upper_ascii(*text)));
@@ -199,16 +203,16 @@ void EntryReader::check_launch(int kind, const std::string& name, const std::str
     problems_.add(position_of(table_), who_ + ": the registration takes no entry without " + lacking(lacks));
   }
   if (launch_class == 3) {
-    if (!blank(directory)) problem("directory", "a dummy title has no directory (the menu clears it)");
-    if (!blank(extension)) problem("extension", "a dummy title has no extension (the menu clears it)");
-    if (!blank(letter)) problem("shortcut", "a dummy title has no shortcut letter (the menu clears it)");
+    if (!blank(directory) && directory != UNREAD) problem("directory", "a dummy title has no directory (the menu clears it)");
+    if (!blank(extension) && extension != UNREAD) problem("extension", "a dummy title has no extension (the menu clears it)");
+    if (!blank(letter) && letter != UNREAD) problem("shortcut", "a dummy title has no shortcut letter (the menu clears it)");
   } else {
-    if (!blank(directory)) {
+    if (!blank(directory) && directory != UNREAD) {
       if (const char* why = registered_directory(directory).refused) {
         problem("directory", "directory " + shown(directory) + ": the registration refuses it: " + why);
       }
     }
-    if (!blank(extension)) {
+    if (!blank(extension) && extension != UNREAD) {
       if (const char* why = registered_extension(rules_.startup_extension, extension).refused) {
         problem("extension", "extension " + shown(extension) + ": the registration refuses it: " + why);
       }
@@ -222,7 +226,7 @@ void EntryReader::check_launch(int kind, const std::string& name, const std::str
       }
     }
   }
-  if (!blank(letter) && launch_class != 3) {
+  if (!blank(letter) && letter != UNREAD && launch_class != 3) {
     // The letters of the lower entries, as the registration sees them.
     std::string taken(26, '0');
     for (std::size_t i = 0; i < 26; ++i) taken[i] = owner_[i] != 0 ? '1' : '0';
@@ -245,7 +249,7 @@ std::optional<AppRecord> EntryReader::read() {
   for (const auto& [key, node] : table_) {
     const std::string k = unshelter(key.str());
     if (std::find(std::begin(ENTRY_KEYS), std::end(ENTRY_KEYS), k) == std::end(ENTRY_KEYS)) {
-      problems_.add(position_of(node), who_ + ": unknown key \"" + k + "\"");
+      problems_.add(position_of(key), who_ + ": unknown key \"" + k + "\"");
     }
   }
   const int kind = read_kind();
@@ -308,7 +312,7 @@ DocumentReading read_document(std::string_view text, const DocumentRules& rules)
 
   for (const auto& [key, node] : doc) {
     const std::string k = unshelter(key.str());
-    if (k != "entry" && k != "settings") problems.add(position_of(node), "unknown key \"" + k + "\"");
+    if (k != "entry" && k != "settings") problems.add(position_of(key), "unknown key \"" + k + "\"");
   }
 
   std::optional<int> defined;

@@ -122,7 +122,7 @@ std::optional<int> read_settings_table(const toml::table& table, Position table_
   for (const auto& [key, node] : table) {
     const std::string k = unshelter(key.str());
     if (std::find(std::begin(SETTING_KEYS), std::end(SETTING_KEYS), k) == std::end(SETTING_KEYS)) {
-      problems.add(position_of(node), "settings: unknown setting \"" + k + "\"");
+      problems.add(position_of(key), "settings: unknown setting \"" + k + "\"");
     }
   }
   for (const char* key : SETTING_KEYS) {

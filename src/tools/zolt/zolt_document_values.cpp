@@ -63,6 +63,11 @@ Position position_of(const toml::node& node) {
   return {static_cast<int>(at.line), static_cast<int>(at.column)};
 }
 
+Position position_of(const toml::key& key) {
+  const toml::source_position at = key.source().begin;
+  return {static_cast<int>(at.line), static_cast<int>(at.column)};
+}
+
 bool Problems::before(const Kept& a, const Kept& b) {
   if (a.problem.line != b.problem.line) return a.problem.line < b.problem.line;
   if (a.problem.column != b.problem.column) return a.problem.column < b.problem.column;

@@ -21,6 +21,7 @@ struct Position {
   int column = 0;
 };
 Position position_of(const toml::node& node);
+Position position_of(const toml::key& key);
 
 // The problems of one document: the first PROBLEMS_SHOWN by position are
 // kept (a problem found later may come earlier in the document), the others
