@@ -126,7 +126,7 @@ class CommandInterpreter {
   // The fuzz build ends the batch files of one interpreter after this many
   // lines: a fuzzed batch may loop for ever, as it may on DOS (a GOTO back
   // to its label, a batch that writes and starts itself).
-  long fuzz_lines_left_ = 2000;
+  long fuzz_lines_left_ = 1000;
 #endif
 };
 
