@@ -2,9 +2,9 @@
 // (the library kill_point ends it just before the Nth one, so the moments
 // between its renames are among them) and 500 times at random moments of a
 // whole run. Each file is then its old or its new bytes, never a mix or a
-// stump; after the next start (of zolt here, of the menu alike:
-// finish_cut_short_save), both files are the old ones or both the new ones,
-// and nothing is left beside them.
+// stump; after the next start (of zolt, or of the menu: both run
+// finish_cut_short_save before they read the files), both files are the old
+// ones or both the new ones, and nothing is left beside them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -129,6 +129,22 @@ TEST_F(ZoltImportKilled, AtEveryFileOperationBothFilesAreOldOrBothNew) {
     torn += raw == State::torn;
     out_of_step += raw == State::out_of_step;
     next_start(n, raw);
+    if (raw == State::out_of_step) {
+      // The same kill again, and the menu's own start to finish it: it
+      // loads both new files (and its exit save keeps them so).
+      put_old_files();
+      const pid_t again = start_import(env);
+      ::waitpid(again, &status, 0);
+      ASSERT_EQ(state(), State::out_of_step);
+      drives.tree.write("keys.txt", "WAIT:200\nESC\nWAIT:300\nRETURN\n");
+      const Outcome menu = run_process(bin_program("ZOLT_EXE.EXE"), {"C", "C:\\ZOLT"},
+                                       {{"ZOLT_DRIVES", "C=" + drives.tree.path("c")}, {"ZOLT_DISPLAY", "none"},
+                                        {"ZOLT_KEYS", drives.tree.path("keys.txt")}},
+                                       drives.tree.path("c"), "", 30);
+      EXPECT_EQ(menu.status, 0) << menu.err;
+      EXPECT_EQ(state(), State::new_files);
+      EXPECT_EQ(names(), (std::set<std::string>{"ZOLT_APL.CFG", "ZOLT_SYS.CFG"}));
+    }
   }
   EXPECT_GT(points, 8);   // the stages, the journal and both renames at least
   EXPECT_GT(out_of_step, 0) << "no kill landed between the renames";
