@@ -154,7 +154,7 @@ std::string write_failure_text(WriteFailure failure) {
     case WriteFailure::drive_unusable: return "the drive is not ready or not mapped";
     case WriteFailure::other: break;
   }
-  return "the host refused the write";
+  return "access is denied (or the host refused the write)";
 }
 
 }  // namespace zolt
