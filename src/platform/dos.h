@@ -14,6 +14,8 @@
 
 #include "platform/drives.h"
 
+struct stat;
+
 namespace zolt {
 
 // DOS error numbers used as results (0 = done).
@@ -55,6 +57,8 @@ struct FindEntry {
   std::string name;           // Shift-JIS name as the host folder holds it
   std::uint8_t attributes = 0;
   std::uint32_t size = 0;     // bytes (clamped), 0 for folders
+  std::string host_path;      // the host entry it is (empty for "." and ".."), so that a
+                              // command working through many entries needs no second lookup
 };
 
 // The state of one directory search; searches nest freely because each holds
@@ -181,6 +185,19 @@ class Dos {
   int rename_file(const std::string& from, const std::string& to);
   int make_directory(const std::string& path);
   int remove_directory(const std::string& path);
+
+  // -- descriptors (dos_streams.cpp), for commands that stream a file ------
+  // A plain file opened for reading: fd is the descriptor, or -1 for NUL
+  // (which reads as empty); CON is refused (access_denied), as is a folder.
+  int open_read(const std::string& path, int& fd) const;
+  // The same for a file that find_first of this Dos found; info (when
+  // given) gets its fstat.
+  int open_read(const FindEntry& found, int& fd, struct ::stat* info = nullptr) const;
+  // The file target (resolved) created or emptied, or opened at its end
+  // when append is set, as DOS's create does it: not on a write-protected
+  // drive, not over a folder, nor over a read-only, hidden or system file
+  // (access_denied), and only a name that may be made. fd is -1 for NUL.
+  int open_write(const ResolvedPath& target, bool append, int& fd);
 
   // -- attributes ----------------------------------------------------------
   // Read-only from the owner's write permission, directory from the entry's

@@ -1,6 +1,8 @@
 // Directory search as on DOS: find first and find next with the wildcards
 // "*" and "?" and an attribute mask. Every search holds its own state.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -120,7 +122,7 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   if (!at_root) {
     for (const char* dots : {".", ".."}) {
       if (name_matches(name_pattern, dots) && mask_admits(dos_attr::directory, mask)) {
-        entries.push_back(FindEntry{dots, dos_attr::directory, 0});
+        entries.push_back(FindEntry{dots, dos_attr::directory, 0, {}});
       }
     }
   }
@@ -132,11 +134,17 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   bool listed = false;
   const std::vector<HostName> names = list_folder(folder->host_path, &listed);
   if (!listed) return dos_error::access_denied;
+  // Names are looked at inside the open folder, not by their whole path.
+  const int folder_fd = ::open(folder->host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool at_calls = folder_fd >= 0;
   for (const HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
     const std::string host = host_join(folder->host_path, name.host);
     struct stat link {};
-    if (lstat(host.c_str(), &link) != 0) continue;
+    if ((folder_fd >= 0 ? ::fstatat(folder_fd, name.host.c_str(), &link, AT_SYMLINK_NOFOLLOW)
+                        : ::lstat(host.c_str(), &link)) != 0) {
+      continue;
+    }
     if (S_ISLNK(link.st_mode)) {
       // Links that lead outside the drive, or nowhere, are not shown.
       std::optional<std::string> target = real_path(host);
@@ -144,10 +152,14 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
       if (!target || !host_within(*root, *target)) continue;
     }
     std::uint32_t size = 0;
-    std::optional<std::uint8_t> attributes = attributes_of_host(host, &size);
+    // A plain entry's lstat is its stat: only a link is looked at again.
+    std::optional<std::uint8_t> attributes =
+        S_ISLNK(link.st_mode) ? attributes_of_host(host, &size)
+                              : attributes_in_folder(folder_fd, name.host, host, link, &size, at_calls);
     if (!attributes || !mask_admits(*attributes, mask)) continue;
-    entries.push_back(FindEntry{name.dos, *attributes, size});
+    entries.push_back(FindEntry{name.dos, *attributes, size, host});
   }
+  if (folder_fd >= 0) ::close(folder_fd);
   if (entries.empty()) return dos_error::file_not_found;
   return find_next(search, found);
 }

@@ -14,7 +14,7 @@
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
-#include "tools/interpreter/command_internal.h"
+#include "tools/interpreter/command_dos.h"
 
 namespace zolt {
 
@@ -81,7 +81,8 @@ std::string CommandInterpreter::current_location() const {
   return loc;
 }
 
-std::string CommandInterpreter::prompt() const { return current_location() + ">"; }
+// The prompt as PROMPT's text gives it ($P$G when it is not set).
+std::string CommandInterpreter::prompt() const { return DosCommands::prompt_text(*this); }
 
 int CommandInterpreter::run_line(const std::string& line) {
   const bool top = depth_ == 0;
