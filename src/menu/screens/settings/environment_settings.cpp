@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menu/model/data_files.h"
-#include "menu/model/extension_refused.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
 #include "menu/screens/launch/outside_command.h"
 #include "menu/screens/settings/dialog_item.h"
@@ -118,30 +118,27 @@ int environment_settings(MenuState& state) {
     if (current == SAVER_ITEM) {
       text = saver_text(edited);
     } else if (current == EXTENSION_ITEM) {
-      text = extension_refused(state, edited) != 0 ? std::string() : sjis::upper_ascii(edited);
+      text = other_system_extension(state.startupExtension, edited).refused ? std::string() : sjis::upper_ascii(edited);
     } else {
       text = edited;
     }
 
     if (key == KEY_RETURN && current == EXTENSION_ITEM) {
-      if (sjis::trim(work[0]).empty()) {
+      if (work_editor_refused(work[0])) {
         // No work editor: the confirmation is refused and the cursor goes
         // round to the first item.
         error_beep(state);
         current = 1;
         continue;
       }
-      const auto text_of = [&](int item) {
-        return sjis::cut(sjis::trim(work[static_cast<std::size_t>(item - 1)]), TEXT_WIDTH);
-      };
+      const auto text_of = [&](int item) { return setting_text(work[static_cast<std::size_t>(item - 1)]); };
       settings.workEditor = text_of(1);
       settings.configEditor = text_of(2);
       settings.filer = text_of(3);
       settings.externalSaver = text_of(4);
       settings.fastBootParameters = text_of(6);
       settings.saverMinutes = nearest_even_integer(numeric_value(work[SAVER_ITEM - 1]));
-      settings.otherSystemExtension =
-          sjis::upper_ascii(sjis::cut(sjis::trim(work[EXTENSION_ITEM - 1]), SHORT_WIDTH));
+      settings.otherSystemExtension = other_system_extension(state.startupExtension, work[EXTENSION_ITEM - 1]).value;
       result = 1;
       break;
     }
