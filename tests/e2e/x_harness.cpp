@@ -177,6 +177,14 @@ int XServer::xdotool(const std::vector<std::string>& args) {
   return run_program(argv, {"DISPLAY=" + display_}).status;
 }
 
+std::optional<std::string> XServer::xdotool_output(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const Ran r = run_program(argv, {"DISPLAY=" + display_});
+  if (r.status != 0) return std::nullopt;
+  return r.out;
+}
+
 bool XServer::import(const std::vector<std::string>& args, Shot& shot) {
   const std::string path = folder_ + "/shot.png";
   std::vector<std::string> argv{"import", "-display", display_};

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ class XServer {
 
   // xdotool ARGS on this display; its exit status.
   int xdotool(const std::vector<std::string>& args);
+  // The same, giving what it printed (nullopt when it failed), for the
+  // queries: "search --name N", "getwindowgeometry --shell W".
+  std::optional<std::string> xdotool_output(const std::vector<std::string>& args);
 
   // The whole screen, or one window, 8-bit RGB.
   struct Shot {
