@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/sjis.h"
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 int main(int argc, char** argv) {
   try {

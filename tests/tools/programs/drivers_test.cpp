@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 #include "tools/tools_fixture.h"
 
 namespace zolt::test {

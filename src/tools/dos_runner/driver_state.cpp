@@ -1,4 +1,4 @@
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 #include <fcntl.h>
 #include <pwd.h>
