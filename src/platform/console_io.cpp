@@ -76,7 +76,7 @@ bool console_read_line(int fd, std::string& line) { return read_line(fd, line, f
 
 int console_read_line_or_interrupt(int fd, std::string& line) { return read_line(fd, line, true); }
 
-void console_read_key(int fd) {
+int console_read_key(int fd) {
   termios saved{};
   const bool terminal = console_is_terminal(fd) && ::tcgetattr(fd, &saved) == 0;
   if (terminal) {
@@ -105,6 +105,7 @@ void console_read_key(int fd) {
     }
     ::tcsetattr(fd, TCSANOW, &saved);
   }
+  return n == 1 ? static_cast<unsigned char>(c) : -1;
 }
 
 }  // namespace zolt

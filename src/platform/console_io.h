@@ -54,8 +54,8 @@ int console_read_line_or_interrupt(int fd, std::string& line);
 
 // Waits for one key press without echo (raw mode for that one key when the
 // descriptor is a terminal; one byte otherwise). Returns at once at the end
-// of the input.
-void console_read_key(int fd);
+// of the input. The key's first byte, or -1 at the end of the input.
+int console_read_key(int fd);
 
 // True when the descriptor is a terminal.
 bool console_is_terminal(int fd);

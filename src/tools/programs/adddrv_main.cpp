@@ -1,10 +1,13 @@
 // ADDDRV FILE: loads the device drivers named by the DEVICE= lines of FILE.
-// On the host, loading checks that each driver file exists, reports it and
-// records it in the per-user driver state (driver_state.h); DELDRV.EXE
-// forgets them again.
+// On the host, loading checks that each driver file exists and can be
+// loaded, reports it and records it in the per-user driver state
+// (driver_state.h); the DOS session runs the drivers that are DOS programs
+// before the next DOS program, and .SYS drivers through ZOLT_DOS_DEVLOAD's
+// loader. DELDRV.EXE forgets them again.
 //
 // Exit status: 0 all loaded, 1 bad arguments or FILE missing, 2 a driver file
-// missing (the others are loaded), 3 the state file cannot be written.
+// missing (the others are loaded), 3 the state file cannot be written, 4 a
+// .SYS driver not loaded for want of a loader (the others are loaded).
 #include <exception>
 #include <string>
 

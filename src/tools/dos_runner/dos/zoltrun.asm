@@ -157,7 +157,7 @@ read_request:
         pop     ax
         popf
         jc      .old
-        cmp     ax, 16
+        cmp     ax, 14
         jb      .old
         cmp     word [buffer], 'ZR'
         jne     .old
