@@ -221,7 +221,7 @@ std::string sandbox_probe(const std::string& bwrap) {
   const int fd = ::mkostemp(name, O_CLOEXEC);
   if (fd < 0) return "";
   ::unlink(name);
-  ProgramStart probe{bwrap, {bwrap, "--unshare-all", "--ro-bind", "/usr", "/usr", "--", "/usr/bin/true"}, {}, {}};
+  ProgramStart probe{bwrap, {bwrap, "--unshare-all", "--ro-bind", "/", "/", "--", "/usr/bin/true"}, {}, {}};
   probe.io = {fd, fd, fd};
   start_and_wait(probe);
   std::string said;
@@ -254,6 +254,9 @@ struct DosSession::Emulator {
   int held_group = -1;     // the process group held still between requests
   bool held = false;
   int inotify = -1;
+  // bubblewrap's status lines: kept open while it runs, as it writes the
+  // child's end there too (and a closed pipe would end it by SIGPIPE).
+  int sandbox_status = -1;
   unsigned number = 0;     // of the last request
   std::string key;
   std::vector<DosRunPlan::Mount> mounts;
@@ -265,6 +268,7 @@ struct DosSession::Emulator {
   ~Emulator() {
     if (started && !process.ended) kill_now();
     if (inotify >= 0) ::close(inotify);
+    if (sandbox_status >= 0) ::close(sandbox_status);
     release_program(process);
   }
 
@@ -586,8 +590,8 @@ DosRunOutcome DosSession::run_program(const Dos& dos, const DosProgram& program,
     }
     e.started = true;
     if (settings.sandbox) {
+      e.sandbox_status = status[0];
       e.held_group = status[0] >= 0 ? sandbox_child(status[0]) : -1;
-      if (status[0] >= 0) ::close(status[0]);
       if (e.held_group <= 0) {
         e.held_group = -1;
         collect_end(e.process, -1);
@@ -619,9 +623,10 @@ DosRunOutcome DosSession::run_program(const Dos& dos, const DosProgram& program,
     const std::string errors = plan->form.error_apart ? read_bytes(w + "/ERROR.TXT").value_or("") : "";
     if (!output.empty()) outcome.output_error = console_write(io.out, output);
     if (!errors.empty()) console_write(io.err, errors);
+    // A screen goes to the console, as the screen is not redirected on DOS.
     if (output.empty() && waited == Waited::result && result.screen) {
       const std::string screen = screen_text(read_bytes(w + "/SCREEN.DAT").value_or(""));
-      if (!screen.empty()) outcome.output_error = console_write(io.out, screen);
+      if (!screen.empty()) console_write(console_.out, screen);
     }
   }
   // Keys typed while a program ran without a display were for nobody.
