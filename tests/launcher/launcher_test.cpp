@@ -25,7 +25,7 @@ class LauncherTest : public ::testing::Test {
     tree.mkdir("d/WORK");
     tree.mkdir("control");
     tree.mkdir("hostbin");
-    tree.write("c/DRV/MOUSE.SYS", "driver");
+    tree.write("c/DRV/MOUSE.COM", "\xc3");   // a resident driver: a DOS program
     tree.copy_program(bin_program("ZOLT306"), "c/MENU/ZOLT306");
     std::filesystem::create_symlink(bin_program("DELDRV.EXE"), tree.path("c/MENU/DELDRV.EXE"));
     tree.copy_program(ZOLT_FAKE_MENU, "hostbin/recargs");
@@ -146,7 +146,7 @@ TEST_F(LauncherTest, BatchOnlyRunsWithoutDeldrvAndTheMenuComesBack) {
 
 TEST_F(LauncherTest, BatchThenDeldrvThenBothFilesAreGone) {
   tree.copy_program(ZOLT_FAKE_MENU, "d/WORK/DELDRV.EXE");   // current directory before the PATH
-  cycle(0, "@ECHO OFF\r\nrecargs from-batch\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  cycle(0, "@ECHO OFF\r\nrecargs from-batch\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = launch({"C:\\ZOLT"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string work = tree.path("d/WORK");
@@ -160,16 +160,16 @@ TEST_F(LauncherTest, BatchThenDeldrvThenBothFilesAreGone) {
 
 TEST_F(LauncherTest, DriversLoadedByTheBatchAreUnloaded) {
   // The real ADDDRV from the batch and the real DELDRV.EXE beside the launcher.
-  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS /X\r\n");
+  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\n", "DEVICE=C:\\DRV\\MOUSE.COM /X\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.SYS: loaded\r\nC:\\DRV\\MOUSE.SYS: unloaded\r\n");
+  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.COM: loaded\r\nC:\\DRV\\MOUSE.COM: unloaded\r\n");
   EXPECT_FALSE(tree.exists("state/drivers"));
 }
 
 TEST_F(LauncherTest, SeveralCyclesKeepTheirOwnHandOverFiles) {
   cycle(0, "@ECHO one\r\n");
-  cycle(1, "@ECHO two\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  cycle(1, "@ECHO two\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   cycle(2, "@ECHO three\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0) << run.err;
@@ -213,7 +213,7 @@ TEST_F(LauncherTest, HiddenBatchIsNotSeenAndEndsTheLoop) {
 
 TEST_F(LauncherTest, DeviceListWithoutBatchStaysWhereItIs) {
   tree.copy_program(ZOLT_FAKE_MENU, "d/WORK/DELDRV.EXE");
-  tree.write("control/cycle0.dev", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  tree.write("control/cycle0.dev", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(tree.exists("d/ZOLT_DEV.CFG"));
