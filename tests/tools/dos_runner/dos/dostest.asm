@@ -8,7 +8,7 @@
 ;   S        writes "Straight to the screen 日本" into the text screen
 ;            (row 3) and nothing through DOS
 ;   B        writes 128 KB of text lines to standard output
-;   W        waits about two seconds (36 timer ticks), then writes "waited"
+;   W        waits about five seconds (91 timer ticks), then writes "waited"
 ;   C PATH   changes to PATH's drive and folder ("D:\BIN") and ends
         cpu     8086
         org     100h
@@ -98,7 +98,7 @@ wait_ticks:
 .tick:  xor     ah, ah
         int     1Ah
         sub     dx, bx
-        cmp     dx, 36
+        cmp     dx, 91
         jb      .tick
         mov     bx, 1
         mov     dx, waited
