@@ -68,7 +68,8 @@ done
 [ -f "$c/HELLO.TXT" ] || { echo "dos_runner.sh: HELLO.COM did not run" >&2; exit 2; }
 
 # The waiting emulator: the processor time (schedstat, nanoseconds) of the
-# emulator and of bubblewrap around it while the batch's host line sleeps.
+# emulator and of bubblewrap around it while the batch's host line sleeps
+# (read with the shell's own read: mawk does not open these files).
 "$bin/COMMAND" /C IDLE >/dev/null 2>&1 &
 batch=$!
 emulator=""
@@ -83,7 +84,7 @@ for _ in $(seq 100); do
 done
 [ -n "$emulator" ] || { echo "dos_runner.sh: no emulator found for the idle batch" >&2; wait "$batch"; exit 2; }
 monitor=$(awk '{ print $4 }' "/proc/$emulator/stat")
-cpu_ns() { awk '{ s += $1 } END { print s }' "/proc/$emulator/schedstat" "/proc/$monitor/schedstat"; }
+cpu_ns() { local total=0 run; for f in "/proc/$emulator/schedstat" "/proc/$monitor/schedstat"; do read -r run _ <"$f"; total=$((total + run)); done; echo "$total"; }
 sleep 0.5
 before=$(cpu_ns)
 start=$(date +%s%N)
@@ -101,8 +102,8 @@ five_limit=$(( one * 150 / 100 ))
 echo "one   (COMMAND /C HELLO)      ${one} ms   median of $runs; limit ${one_limit} ms (bare + 10 %)"
 echo "bare  (dosbox -c EXIT)        ${bare} ms   median of $runs"
 echo "five  (five HELLO lines)      ${five} ms   median of $runs; limit ${five_limit} ms (1.5 x one)"
-printf 'idle  (waiting emulator)      %d.%d %% of a core over %s s; limit 2 %%\n' \
-  $((idle_permille / 10)) $((idle_permille % 10)) "$idle_seconds"
+printf 'idle  (waiting emulator)      %d.%d %% of a core over %s s (%d us of processor time); limit 2 %%\n' \
+  $((idle_permille / 10)) $((idle_permille % 10)) "$idle_seconds" $(( (after - before) / 1000 ))
 status=0
 if [ "$one" -le "$one_limit" ]; then echo "ok: one DOS line"; else echo "missed: one DOS line"; status=1; fi
 if [ "$five" -le "$five_limit" ]; then echo "ok: five DOS lines"; else echo "missed: five DOS lines"; status=1; fi
