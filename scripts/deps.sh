@@ -3,7 +3,7 @@
 # they are missing.
 set -euo pipefail
 need=()
-for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox libtomlplusplus-dev; do
+for pkg in g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox bubblewrap libtomlplusplus-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 
