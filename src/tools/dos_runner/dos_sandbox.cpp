@@ -116,15 +116,11 @@ std::vector<std::string> sandbox_arguments(const std::string& bwrap, const DosRu
 
   // The work folder and the drives, each at its own path; a folder inside
   // another comes after it, so that its own binding wins there.
-  std::vector<const DosRunPlan::Mount*> mounts;
-  for (const DosRunPlan::Mount& m : plan.mounts) mounts.push_back(&m);
-  std::stable_sort(mounts.begin(), mounts.end(), [](const DosRunPlan::Mount* x, const DosRunPlan::Mount* y) {
-    return x->host_folder.size() < y->host_folder.size();
-  });
-  add({"--bind", plan.work_folder, plan.work_folder});
-  for (const DosRunPlan::Mount* m : mounts) {
-    add({m->read_only ? "--ro-bind" : "--bind", m->host_folder, m->host_folder});
-  }
+  std::vector<std::pair<std::string, bool>> folders = {{plan.work_folder, false}};   // folder, read-only
+  for (const DosRunPlan::Mount& m : plan.mounts) folders.push_back({m.host_folder, m.read_only});
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const auto& x, const auto& y) { return x.first.size() < y.first.size(); });
+  for (const auto& [folder, read_only] : folders) add({read_only ? "--ro-bind" : "--bind", folder, folder});
 
   // The display: its socket and its authority file, nothing else.
   if (settings.display) {

@@ -90,7 +90,8 @@ TEST(DosSandbox, OnlyTheSystemTheWorkFolderAndTheDrivesGoIn) {
   EXPECT_TRUE(has(words, {"--tmpfs", "/tmp"}));
   EXPECT_TRUE(has(words, {"--json-status-fd", "3", "--"}));
   EXPECT_EQ(std::vector<std::string>(words.end() - 3, words.end()), argv);
-  // The drives come after the private /tmp, a folder inside another after it.
+  // The work folder and the drives come after the private /tmp, each
+  // folder after the folders it may lie in.
   const std::vector<Binding> expected = {
       {"--ro-bind", "/usr", "/usr"},
       {"--symlink", "usr/bin", "/bin"},
@@ -98,9 +99,9 @@ TEST(DosSandbox, OnlyTheSystemTheWorkFolderAndTheDrivesGoIn) {
       {"--ro-bind-try", "/etc/ld.so.cache", "/etc/ld.so.cache"},
       {"--ro-bind-try", "/etc/localtime", "/etc/localtime"},
       {"--ro-bind-try", "/opt/roms", "/opt/roms"},
-      {"--bind", tree.path("work"), tree.path("work")},
       {"--ro-bind", tree.path("a"), tree.path("a")},
       {"--bind", tree.path("c"), tree.path("c")},
+      {"--bind", tree.path("work"), tree.path("work")},
       {"--bind", tree.path("c/WORK/NESTED"), tree.path("c/WORK/NESTED")},
   };
   EXPECT_EQ(bindings(words), expected);
