@@ -20,8 +20,8 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/processes.h"
-#include "platform/window/compose.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
 #include "platform/window/window_front_end.h"
 
 #include "main_screen_fixture.h"
@@ -71,8 +71,8 @@ BENCHMARK(BM_ClockTickPresented)->Unit(benchmark::kMicrosecond);
 void BM_FullFrameComposed(benchmark::State& bench) {
   MenuFixture& f = fixture();
   std::string error;
-  auto fonts = window::Fonts::open(window::find_font_files(), error);
-  window::Composer composer;
+  auto fonts = picture::Fonts::open(picture::find_font_files(), error);
+  picture::Composer composer;
   for (auto _ : bench) {
     composer.invalidate();
     bench.counters["cells"] = static_cast<double>(composer.update(f.host.screen, *fonts, true).size());

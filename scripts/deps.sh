@@ -12,6 +12,11 @@ done
 for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome unifont xvfb xdotool imagemagick; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
+# The terminal's picture: libsixel for sixel (its sixel2png decodes in the
+# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb.
+for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""

@@ -69,14 +69,15 @@ std::unique_ptr<FrontEnd> make_none_front_end(Clock& clock) {
 // standard output is a terminal, else none. "window" without a display, or
 // without its module: a line says so and the default is used. Any other
 // value: a line names it and the default is used.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window) {
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window,
+                                         terminal::TerminalImageMaker terminal_image) {
   const char* value = std::getenv("ZOLT_DISPLAY");
   const std::string display = value ? value : "";
-  const auto fallback = [&clock]() -> std::unique_ptr<FrontEnd> {
-    if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock);
+  const auto fallback = [&clock, terminal_image]() -> std::unique_ptr<FrontEnd> {
+    if (isatty(STDOUT_FILENO)) return make_terminal_front_end(clock, terminal_image);
     return make_none_front_end(clock);
   };
-  if (display == "terminal") return make_terminal_front_end(clock);
+  if (display == "terminal") return make_terminal_front_end(clock, terminal_image);
   if (display == "none") return make_none_front_end(clock);
   if (display == "window") {
     if (window::display_available()) {
@@ -92,11 +93,11 @@ std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open
   return fallback();
 }
 
-HostBundle make_host(window::WindowOpener open_window) {
+HostBundle make_host(window::WindowOpener open_window, terminal::TerminalImageMaker terminal_image) {
   HostBundle bundle;
   bundle.dos = std::make_unique<Dos>(DriveMap::from_environment_or_exit());
   bundle.clock = std::make_unique<SystemClock>();
-  bundle.front = make_front_end(*bundle.clock, open_window);
+  bundle.front = make_front_end(*bundle.clock, open_window, terminal_image);
   bundle.processes = std::make_unique<HostProcesses>(*bundle.dos, bundle.front.get());
   bundle.host = std::make_unique<Host>(*bundle.dos, *bundle.front, *bundle.clock, *bundle.processes);
   return bundle;

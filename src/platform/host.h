@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/processes.h"
 #include "platform/screen.h"
+#include "platform/terminal/terminal_image.h"
 #include "platform/window_open.h"
 
 namespace zolt {
@@ -67,8 +68,10 @@ struct HostBundle {
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Host> host;
 };
-// open_window: how this program opens the window (window_open.h).
-HostBundle make_host(window::WindowOpener open_window);
+// open_window: how this program opens the window (window_open.h);
+// terminal_image: how it shows the picture in a terminal that can show
+// images (nullptr: cells only; see terminal/terminal_image.h).
+HostBundle make_host(window::WindowOpener open_window, terminal::TerminalImageMaker terminal_image = nullptr);
 
 // The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
 // "window" without a display: a line on standard error says so and the
@@ -78,6 +81,7 @@ HostBundle make_host(window::WindowOpener open_window);
 // script is exhausted and the program waits for a key, it prints
 // "no more keys in ZOLT_KEYS" to standard error and ends the program with
 // exit status 3. An unreadable script or a bad line ends it with status 1.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window);
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window,
+                                         terminal::TerminalImageMaker terminal_image = nullptr);
 
 }  // namespace zolt

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "e2e/tmux_harness.h"
 
@@ -147,6 +148,39 @@ TEST_F(TerminalThroughTmux, ATerminalTooSmallShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(tmux_.resize(80, 25));
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   EXPECT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
+}
+
+TEST_F(TerminalThroughTmux, ALargerTerminalShowsTheScreenCentredInItsOwnBackground) {
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(utf8(u8"日付と時刻を表示する"))) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_stable());
+  const std::vector<std::string> small = tmux_.screen_lines();
+  ASSERT_TRUE(tmux_.resize(100, 31));
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_stable());
+  const std::vector<std::string> large = tmux_.screen_lines();
+  ASSERT_GE(large.size(), 28u) << tmux_.diagnostics();
+  // Three rows above, ten columns to the left.
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(large[static_cast<std::size_t>(row)], "") << row;
+  EXPECT_EQ(large[3], std::string(10, ' ') + small[0]) << tmux_.diagnostics();
+  EXPECT_EQ(large[5], std::string(10, ' ') + small[2]) << tmux_.diagnostics();
+  // The cells around take the screen's background (the main screen's grey,
+  // as 256 colours here), not the terminal's own: the title's row begins
+  // with them.
+  const std::string title_row = tmux_.tmux({"capture-pane", "-p", "-e", "-S", "3", "-E", "3"}).value_or("");
+  EXPECT_EQ(title_row.rfind("\x1b[48;5;", 0), 0u) << title_row;
+}
+
+TEST_F(TerminalThroughTmux, APaneOneRowShortForTmuxsStatusLineIsToldHowToMakeRoom) {
+  ASSERT_TRUE(tmux_.start_zolt(drives_)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+  // An 80 x 25 terminal with tmux's status line on leaves the pane 80 x 24.
+  ASSERT_TRUE(tmux_.resize(80, 24));
+  ASSERT_TRUE(tmux_.wait_for("tmux set status off")) << tmux_.diagnostics();
+  EXPECT_NE(tmux_.screen().find("80x24"), std::string::npos) << tmux_.diagnostics();
+  EXPECT_EQ(tmux_.screen().find(TITLE), std::string::npos);
+  ASSERT_TRUE(tmux_.resize(80, 25));
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
 }
 
 TEST_F(TerminalThroughTmux, CtrlCAsAKeyReportEndsTheMenuAndTheLauncherFails) {

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "e2e/tmux_harness.h"
-#include "platform/window/compose.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/snapshot.h"
 
 extern char** environ;
 
 namespace zolt::e2e {
 namespace {
 
-using window::Picture;
+using picture::Picture;
 
 // Starts a program with extra environment settings, standard output and
 // error to log (when given), in folder cwd. Returns its pid (0: not started).
@@ -70,7 +70,7 @@ int wait_status_for(pid_t pid, int ms) {
 
 bool wait_for_picture(const std::string& path, const Picture* previous, Picture& out) {
   for (int waited = 0; waited < 15000; waited += 20) {
-    if (window::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
+    if (picture::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -148,7 +148,7 @@ TEST(WindowE2e, DemoInTheWindowMovesTheCursorAndQuits) {
   const pid_t grab = start({"import", "-display", display.name(), "-window", id, "png24:" + shown}, {}, "", "");
   ASSERT_EQ(wait_status(grab), 0);
   Picture on_screen;
-  ASSERT_TRUE(window::read_png(shown, on_screen)) << "the window is not 640 x 400 dots";
+  ASSERT_TRUE(picture::read_png(shown, on_screen)) << "the window is not 640 x 400 dots";
   int differing = 0;
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x)

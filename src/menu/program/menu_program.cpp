@@ -12,9 +12,10 @@ namespace zolt {
 
 // (Standard error through stdio, not <iostream>: the streams' start-up would
 // build the C++ locale at every menu start.)
-int menu_program_main(int argc, char** argv, window::WindowOpener open_window) {
+int menu_program_main(int argc, char** argv, window::WindowOpener open_window,
+                      terminal::TerminalImageMaker terminal_image) {
   try {
-    HostBundle bundle = make_host(open_window);
+    HostBundle bundle = make_host(open_window, terminal_image);
     std::string command_line;
     for (int i = 1; i < argc; ++i) {
       if (i > 1) command_line += ' ';

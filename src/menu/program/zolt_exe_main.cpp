@@ -3,5 +3,7 @@
 // statically (the launcher starts it at every cycle), so for the window it
 // hands its start over to its twin, ZOLT_EXE.EXE-window.
 #include "menu/program/menu_program.h"
+#include "platform/terminal_image/terminal_picture.h"
 
-int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::hand_over_window); }
+int main(int argc, char** argv) { return zolt::menu_program_main(argc, argv, zolt::window::hand_over_window,
+                                                                       zolt::terminal::make_terminal_picture); }

@@ -13,11 +13,20 @@
 //   they end or suspend the program with the terminal restored, also when
 //   the terminal reports them as keys (signal_key).
 // - While the "too small" notice shows, keys are dropped.
+// - In a larger terminal the screen is centred (the extra row or column,
+//   when the difference is odd, goes below and to the right).
 // - An outside command starts on a cleared main screen.
 // - Sounds: one terminal bell per sound (the error beep's two tones ring
 //   once); a sound that follows within 150 ms of the last bell rings none.
 //   The key click is silent unless ZOLT_CLICK=1. Sounds do not wait.
 // - The ESC timeout is ESC_TIMEOUT_MS (40 ms) after the last byte.
+// - The picture (where the terminal shows images, see terminal_image.h):
+//   the terminal is asked what it can show once, when the full screen is
+//   first entered, before any key is read (terminal_query.h); the cell size
+//   again after a resize. The picture's text cursor blinks as the window's
+//   does (500 ms), as far as the calls to present allow (each wait is at
+//   most 100 ms). It is taken away whenever the full screen is left and
+//   drawn whole when it comes back.
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
@@ -29,6 +38,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -52,6 +62,7 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 constexpr int BELL_MERGE_MS = 150;
+constexpr int BLINK_MS = 500;   // the picture's text cursor, as the window's
 
 int elapsed_ms(steady::time_point since) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - since).count());
@@ -61,7 +72,8 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
       : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click),
-        console_sjis_(options.console_sjis) {
+        console_sjis_(options.console_sjis), in_tmux_(options.in_tmux), graphics_(options.graphics),
+        image_maker_(options.image_maker) {
     if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
       raw_ = cooked_;
       // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
@@ -80,18 +92,30 @@ class TerminalFrontEnd final : public FrontEnd {
     if (!full_) enter();
     if (terminal::take_repaint_request()) {
       measure();
+      if (wants_picture()) {
+        ask_terminal(terminal::cell_size_query());   // a new font size comes with a resize
+        choose_picture();
+      }
       term_.known = false;
       notice_shown_ = false;
     }
     if (cols_ < TEXT_COLS || rows_ < TEXT_ROWS) {
       if (!notice_shown_) {
-        write_all(out_, terminal::size_notice(cols_, rows_));
+        if (image_) write_all(out_, image_->clear());
+        write_all(out_, terminal::size_notice(cols_, rows_, in_tmux_));
         notice_shown_ = true;
       }
       term_.known = false;
       return;
     }
+    if (image_) {
+      present_picture(screen);
+      return;
+    }
     if (term_.known && &screen == last_screen_ && screen.version() == last_version_) return;
+    // The screen centred in a larger terminal.
+    term_.origin_row = terminal::origin_for(rows_, TEXT_ROWS);
+    term_.origin_col = terminal::origin_for(cols_, TEXT_COLS);
     const std::string bytes = terminal::render_frame(term_, terminal::capture_frame(screen), depth_);
     write_all(out_, bytes);
     last_screen_ = &screen;
@@ -206,6 +230,90 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
  private:
+  // The picture: only with a maker, unless cells are asked for, and only
+  // where a terminal can answer.
+  bool wants_picture() const { return image_maker_ && graphics_ != terminal::GraphicsChoice::cells && have_modes_; }
+
+  // Sends a query and reads the terminal's answers until the device
+  // attributes come, at most QUERY_TIMEOUT_MS. What else arrives meanwhile
+  // (keys typed) goes on to the key decoder as typed.
+  void ask_terminal(std::string_view query) {
+    report_.complete = false;
+    write_all(out_, query);
+    const auto start = steady::now();
+    std::string input;
+    for (;;) {
+      const int wait = terminal::QUERY_TIMEOUT_MS - elapsed_ms(start);
+      if (report_.complete || wait <= 0) break;
+      pollfd p{in_, POLLIN, 0};
+      const int n = ::poll(&p, 1, wait);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      char buffer[256];
+      const ssize_t got = ::read(in_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      input.append(buffer, static_cast<std::size_t>(got));
+      std::string keys;
+      terminal::take_replies(input, report_, keys);
+      if (!keys.empty()) {
+        pending_ += keys;
+        pending_since_ = steady::now();
+      }
+    }
+    if (!input.empty()) {   // an unfinished sequence: typed, not an answer
+      pending_ += input;
+      pending_since_ = steady::now();
+    }
+  }
+
+  // The picture for the terminal as it is now, made again when its place
+  // or scale changed; none (cells) when the terminal cannot show it.
+  void choose_picture() {
+    const terminal::GraphicsPlan plan =
+        terminal::plan_graphics(graphics_, report_, cols_, rows_, window_w_, window_h_);
+    if (plan.kind == terminal::Graphics::none) {
+      drop_picture();
+      return;
+    }
+    const terminal::ImageGeometry g = terminal::image_geometry(plan, cols_, rows_, report_.colour_registers);
+    if (image_ && g.kind == geometry_.kind && g.scale == geometry_.scale && g.x == geometry_.x &&
+        g.y == geometry_.y && g.cell_w == geometry_.cell_w && g.cell_h == geometry_.cell_h)
+      return;
+    drop_picture();
+    if (picture_failed_) return;
+    image_ = image_maker_(g);
+    if (!image_) {
+      picture_failed_ = true;   // no fonts: cells, without trying again
+      return;
+    }
+    geometry_ = g;
+    write_all(out_, terminal::image_mode_on(g.kind));
+  }
+
+  void drop_picture() {
+    if (!image_) return;
+    write_all(out_, image_->clear() + "\x1b[0m\x1b[2J" + std::string(terminal::image_mode_off(geometry_.kind)));
+    image_.reset();
+  }
+
+  void present_picture(const Screen& screen) {
+    const bool cursor_on = !screen.cursor_shown() || (elapsed_ms(epoch_) / BLINK_MS) % 2 == 0;
+    if (term_.known && &screen == last_screen_ && screen.version() == last_version_ && cursor_on == last_cursor_on_)
+      return;
+    const terminal::Rgb surround = terminal::surround_rgb(screen);
+    const bool everything = !term_.known || !(surround == last_surround_);
+    std::string out;
+    if (everything) out = terminal::erase_in(surround, depth_);
+    out += image_->update(screen, cursor_on, everything);
+    write_all(out_, out);
+    term_.known = true;
+    last_screen_ = &screen;
+    last_version_ = screen.version();
+    last_cursor_on_ = cursor_on;
+    last_surround_ = surround;
+  }
+
   void enter() {
     if (full_) return;
     if (have_modes_) {
@@ -224,10 +332,18 @@ class TerminalFrontEnd final : public FrontEnd {
     term_.known = false;
     notice_shown_ = false;
     measure();
+    if (wants_picture()) {
+      if (!queried_) {
+        queried_ = true;
+        ask_terminal(terminal::terminal_query());
+      }
+      choose_picture();
+    }
   }
 
   void leave() {
     if (!full_) return;
+    drop_picture();   // made again when the full screen comes back
     terminal::set_full_screen_active(false);
     // The modes first: whatever is typed once the main screen shows is read
     // in cooked mode.
@@ -244,6 +360,8 @@ class TerminalFrontEnd final : public FrontEnd {
     if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
       cols_ = ws.ws_col;
       rows_ = ws.ws_row;
+      window_w_ = ws.ws_xpixel;
+      window_h_ = ws.ws_ypixel;
     } else {
       cols_ = TEXT_COLS;   // unknown: assume it fits
       rows_ = TEXT_ROWS;
@@ -311,6 +429,20 @@ class TerminalFrontEnd final : public FrontEnd {
   terminal::ColourDepth depth_;
   bool click_ = false;
   bool console_sjis_ = false;
+  bool in_tmux_ = false;
+  terminal::GraphicsChoice graphics_;
+  terminal::TerminalImageMaker image_maker_;
+
+  // The picture, where the terminal shows images.
+  bool queried_ = false;
+  terminal::TerminalReport report_{};
+  std::unique_ptr<terminal::TerminalImage> image_;
+  terminal::ImageGeometry geometry_{};
+  bool picture_failed_ = false;
+  bool last_cursor_on_ = true;
+  terminal::Rgb last_surround_{};
+  const steady::time_point epoch_ = steady::now();
+  int window_w_ = 0, window_h_ = 0;
 
   bool full_ = false;
   bool resume_after_command_ = false;
@@ -339,6 +471,13 @@ TerminalOptions options_from_environment() {
   const char* click = std::getenv("ZOLT_CLICK");
   options.click = click && std::strcmp(click, "1") == 0;
   options.console_sjis = console_wants_sjis();
+  const char* tmux = std::getenv("TMUX");
+  options.in_tmux = tmux && *tmux;
+  const char* graphics = std::getenv("ZOLT_TERMINAL_GRAPHICS");
+  bool known = true;
+  options.graphics = graphics_choice_from(graphics, known);
+  if (!known)
+    std::fprintf(stderr, "ZOLT_TERMINAL_GRAPHICS=%s is not known (auto, sixel, kitty, cells); using auto\n", graphics);
   return options;
 }
 
@@ -348,9 +487,10 @@ std::unique_ptr<FrontEnd> make_terminal_front_end_on(Clock& clock, int in_fd, in
 
 }  // namespace terminal
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(Clock& clock) {
-  return terminal::make_terminal_front_end_on(clock, STDIN_FILENO, STDOUT_FILENO,
-                                              terminal::options_from_environment());
+std::unique_ptr<FrontEnd> make_terminal_front_end(Clock& clock, terminal::TerminalImageMaker terminal_image) {
+  terminal::TerminalOptions options = terminal::options_from_environment();
+  options.image_maker = terminal_image;
+  return terminal::make_terminal_front_end_on(clock, STDIN_FILENO, STDOUT_FILENO, options);
 }
 
 }  // namespace zolt

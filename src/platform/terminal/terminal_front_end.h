@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "platform/frontend.h"
+#include "platform/terminal/terminal_image.h"
 #include "platform/terminal/terminal_output.h"
+#include "platform/terminal/terminal_query.h"
 
 namespace zolt {
 
@@ -17,9 +19,14 @@ struct TerminalOptions {
   ColourDepth depth = ColourDepth::indexed256;   // from COLORTERM
   bool click = false;                            // ZOLT_CLICK=1: the key click rings the bell
   bool console_sjis = false;                     // ZOLT_CONSOLE=sjis: console text stays Shift-JIS
+  bool in_tmux = false;                          // TMUX: the notice for a terminal one row short names tmux's status line
+  GraphicsChoice graphics = GraphicsChoice::automatic;   // ZOLT_TERMINAL_GRAPHICS
+  TerminalImageMaker image_maker = nullptr;      // the picture where the terminal shows images; nullptr: cells only
 };
 
-// The options from the environment (COLORTERM, ZOLT_CLICK, ZOLT_CONSOLE).
+// The options from the environment (COLORTERM, ZOLT_CLICK, ZOLT_CONSOLE, TMUX,
+// ZOLT_TERMINAL_GRAPHICS: a value not known is named on standard error and
+// auto is used).
 TerminalOptions options_from_environment();
 
 std::unique_ptr<FrontEnd> make_terminal_front_end_on(Clock& clock, int in_fd, int out_fd, TerminalOptions options);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "platform/terminal/cell_marks.h"
 
 namespace zolt::terminal {
 namespace {
@@ -145,24 +146,37 @@ void append_mark(std::string& out, std::uint32_t cp) {
 
 class Writer {
  public:
-  Writer(std::string& out, TerminalState& state, ColourDepth depth) : out_(out), state_(state), depth_(depth) {}
+  Writer(std::string& out, TerminalState& state, ColourDepth depth)
+      : out_(out), state_(state), depth_(depth), top_(state.origin_row), left_(state.origin_col) {}
 
+  // Rows and columns are the screen model's; the terminal's are offset by
+  // the origin.
   void move_to(int row, int col) {
     if (row == row_ && col == col_) return;
     out_ += "\x1b[";
     if (row == row_ && col_ != 0) {   // the row is known: the column alone
-      append_number(out_, col);
+      append_number(out_, col + left_);
       out_ += 'G';
     } else {
-      append_number(out_, row);
-      if (col != 1) {
+      append_number(out_, row + top_);
+      if (col + left_ != 1) {
         out_ += ';';
-        append_number(out_, col);
+        append_number(out_, col + left_);
       }
       out_ += 'H';
     }
     row_ = row;
     col_ = col;
+  }
+
+  // The pen's background alone (for erasing).
+  void background(Rgb bg) {
+    if (state_.pen_bg_known && bg == state_.pen_bg) return;
+    out_ += "\x1b[";
+    append_rgb(48, bg);
+    out_ += 'm';
+    state_.pen_bg = bg;
+    state_.pen_bg_known = true;
   }
 
   void colours(int fg, Rgb bg, bool blank) {
@@ -220,9 +234,14 @@ class Writer {
     out_ += 'm';
   }
 
-  // A mark at the current position, which is (row_, col).
+  // A mark at the current position, which is (row_, col). After one that
+  // may be drawn two columns wide the column is not known.
   void mark(std::uint32_t cp) {
     append_mark(out_, cp);
+    if (mark_is_ambiguous(cp)) {
+      col_ = col_ + 1 <= TEXT_COLS ? UNKNOWN_COLUMN : 0;
+      return;
+    }
     col_ = col_ + 1 <= TEXT_COLS ? col_ + 1 : 0;
   }
 
@@ -237,7 +256,7 @@ class Writer {
         out_ += "\b\b";   // back over the blanks (shorter than a move)
       } else {
         out_ += "\x1b[";   // after the last column: back by column
-        append_number(out_, col);
+        append_number(out_, col + left_);
         out_ += 'G';
       }
       out_.append(g.text, g.length);
@@ -258,6 +277,7 @@ class Writer {
   // at a column not known).
   static constexpr int UNKNOWN_COLUMN = -1;
   int row_ = 0, col_ = 0;
+  int top_ = 0, left_ = 0;
 };
 
 bool is_pair(const Frame& f, int row, int col) {
@@ -268,165 +288,95 @@ bool is_pair(const Frame& f, int row, int col) {
 
 constexpr int CELL_W = 8, CELL_H = 16;
 
-// Quadrant characters by the quadrants they fill (bit 0 upper left, 1 upper
-// right, 2 lower left, 3 lower right); 0 where no character of one column
-// width everywhere exists (the halves other than the right one, which come
-// from ▐ with its colours exchanged or from Braille).
-constexpr std::uint32_t QUADRANT[16] = {0,      0x2598, 0x259D, 0,      0x2596, 0,      0x259E, 0x259B,
-                                        0x2597, 0x259A, 0x2590, 0x259C, 0,      0x2599, 0x259F, 0};
-constexpr int LEFT_HALF = 1 | 4, RIGHT_HALF = 2 | 8, ALL_QUADRANTS = 15;
+// The colour number of a pixel of a packed page, clamped to the plane.
+std::uint8_t packed_pixel(const std::uint8_t* packed, int x, int y) {
+  x = x < 0 ? 0 : x >= GRAPHIC_WIDTH ? GRAPHIC_WIDTH - 1 : x;
+  y = y < 0 ? 0 : y >= GRAPHIC_HEIGHT ? GRAPHIC_HEIGHT - 1 : y;
+  const std::uint8_t b = packed[static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x / 2)];
+  return static_cast<std::uint8_t>((x & 1) ? b >> 4 : b & 15);
+}
 
-// Braille dots by 4 x 4 block (column 0-1, row 0-3).
-constexpr std::uint8_t BRAILLE_DOT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
-// Eight pixels (one byte each, x ascending from the lowest byte) at once.
-constexpr std::uint64_t EACH_BYTE = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-constexpr std::uint64_t LOW_BITS = 0x7F7F7F7F7F7F7F7FULL;
-constexpr std::uint64_t LEFT_FOUR = 0x0000000080808080ULL;    // x 0-3
-constexpr std::uint64_t RIGHT_FOUR = 0x8080808000000000ULL;   // x 4-7
-// The high bit of every byte of v that is zero.
-constexpr std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & LOW_BITS) + LOW_BITS) | v | LOW_BITS); }
-// How many bytes of flags (each 00h or 80h) are set.
-constexpr int flags_set(std::uint64_t flags) { return static_cast<int>((((flags >> 7) * EACH_BYTE) >> 56) & 0xFF); }
-
-// The 16 packed lines of eight pixels under a cell (packed_eight).
-using CellLines = std::array<std::uint32_t, CELL_H>;
-
-CellLines cell_lines(const std::uint8_t* packed, int row, int col) {
+// Whether the 8 x 16 pixels under a cell are all of one colour (the most of
+// a frame's cells), and which.
+bool uniform_cell(const std::uint8_t* packed, int row, int col, int& colour) {
   const std::uint8_t* origin = packed + static_cast<std::size_t>(CELL_H * (row - 1)) * PACKED_ROW +
                                static_cast<std::size_t>(CELL_W / 2 * (col - 1));
-  CellLines lines;
-  for (int y = 0; y < CELL_H; ++y) lines[y] = packed_eight(origin + static_cast<std::size_t>(y) * PACKED_ROW);
-  return lines;
+  colour = origin[0] & 15;
+  const std::uint32_t all = 0x11111111U * static_cast<std::uint32_t>(colour);
+  for (int y = 0; y < CELL_H; ++y)
+    if (packed_eight(origin + static_cast<std::size_t>(y) * PACKED_ROW) != all) return false;
+  return true;
 }
 
-// A blank cell's background, or its mark, from its pixels (see FrameCell).
-void sample_blank_cell(const CellLines& packed, const std::array<Rgb, 16>& palette, FrameCell& c) {
-  const int first_pixel = static_cast<int>(packed[0] & 15);
-  bool uniform = true;
-  for (std::uint32_t line : packed) uniform = uniform && line == 0x11111111U * static_cast<std::uint32_t>(first_pixel);
-  if (uniform) {
-    c.back = palette[first_pixel];
-    return;
+// A cell's pixels and what lies around it (see cell_marks.h); beyond the
+// plane the cell's own edge repeats.
+CellSurroundings surroundings(const std::uint8_t* packed, int row, int col) {
+  CellSurroundings s;
+  const int x0 = CELL_W * (col - 1), y0 = CELL_H * (row - 1);
+  for (int y = 0; y < CELL_H; ++y)
+    for (int x = 0; x < CELL_W; ++x)
+      s.pixels[static_cast<std::size_t>(y * CELL_W + x)] = packed_pixel(packed, x0 + x, y0 + y);
+  const bool top = row == 1, bottom = row == TEXT_ROWS, left = col == 1, right = col == TEXT_COLS;
+  for (int x = 0; x < CELL_W; ++x) {
+    s.above[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, top ? y0 : y0 - 1);
+    s.above2[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, top ? y0 : y0 - 2);
+    s.below[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, bottom ? y0 + CELL_H - 1 : y0 + CELL_H);
+    s.below2[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, bottom ? y0 + CELL_H - 1 : y0 + CELL_H + 1);
   }
-  std::uint64_t lines[CELL_H];
-  for (int y = 0; y < CELL_H; ++y) lines[y] = unpack_eight(packed[y]);
-
-  // How often each colour occurs: one colour at a time, the first pixel not
-  // yet counted and every pixel of its colour, eight at a time.
-  int count[16] = {};
-  std::uint64_t uncounted[CELL_H];
-  for (std::uint64_t& u : uncounted) u = HIGH_BITS;
-  for (int first = 0;;) {
-    while (first < CELL_H && uncounted[first] == 0) ++first;
-    if (first == CELL_H) break;
-    const int shift = std::countr_zero(uncounted[first]) - 7;   // the byte's lowest bit
-    const std::uint64_t colour = (lines[first] >> shift) & 0xFF;
-    const std::uint64_t pattern = EACH_BYTE * colour;
-    int n = 0;
-    for (int y = first; y < CELL_H; ++y) {
-      const std::uint64_t same_colour = zero_bytes(lines[y] ^ pattern) & uncounted[y];
-      uncounted[y] &= ~same_colour;
-      n += flags_set(same_colour);
-    }
-    count[colour & 15] += n;
-  }
-  // The most frequent colour is the background (on a tie the centre pixel's,
-  // then the lower number); the next one draws the mark.
-  int back = static_cast<int>((lines[CELL_H / 2] >> (8 * (CELL_W / 2))) & 15);
-  for (int i = 0; i < 16; ++i)
-    if (count[i] > count[back]) back = i;
-  int fore = -1;
-  for (int i = 0; i < 16; ++i)
-    if (i != back && count[i] > 0 && (fore < 0 || count[i] > count[fore])) fore = i;
-  const int others = CELL_W * CELL_H - count[back];
-
-  // The pixels that are not background: how many fall into each quadrant of
-  // 4 x 8 pixels, and which 4 x 4 blocks hold any (the Braille dots).
-  int in_quadrant[4] = {};
-  std::uint8_t dots = 0;
   for (int y = 0; y < CELL_H; ++y) {
-    const std::uint64_t not_back = ~zero_bytes(lines[y] ^ (EACH_BYTE * static_cast<std::uint64_t>(back))) & HIGH_BITS;
-    const std::uint64_t left = not_back & LEFT_FOUR, right = not_back & RIGHT_FOUR;
-    in_quadrant[(y / 8) * 2] += flags_set(left);
-    in_quadrant[(y / 8) * 2 + 1] += flags_set(right);
-    if (left) dots |= BRAILLE_DOT[y / 4][0];
-    if (right) dots |= BRAILLE_DOT[y / 4][1];
+    s.left[static_cast<std::size_t>(y)] = packed_pixel(packed, left ? x0 : x0 - 1, y0 + y);
+    s.right[static_cast<std::size_t>(y)] = packed_pixel(packed, right ? x0 + CELL_W - 1 : x0 + CELL_W, y0 + y);
   }
-  // Each quadrant is filled when at least half of it is not background; the
-  // quadrants are taken when they misplace fewer than half of those pixels.
-  int quadrants = 0, misplaced = 0;
-  for (int q = 0; q < 4; ++q) {
-    if (2 * in_quadrant[q] >= 32) {
-      quadrants |= 1 << q;
-      misplaced += 32 - in_quadrant[q];
-    } else {
-      misplaced += in_quadrant[q];
-    }
-  }
-  if (2 * misplaced < others) {
-    if (quadrants == ALL_QUADRANTS) {
-      c.back = palette[fore];
-      return;
-    }
-    if (quadrants == LEFT_HALF) {
-      c.mark = QUADRANT[RIGHT_HALF];
-      c.mark_rgb = palette[back];
-      c.back = palette[fore];
-      return;
-    }
-    if (QUADRANT[quadrants] != 0) {
-      c.mark = QUADRANT[quadrants];
-      c.mark_rgb = palette[fore];
-      c.back = palette[back];
-      return;
-    }
-  }
-
-  // Braille: a dot for every 4 x 4 block that holds anything but background.
-  c.mark = 0x2800u + dots;
-  c.mark_rgb = palette[fore];
-  c.back = palette[back];
+  return s;
 }
 
+bool same_surroundings(const CellSurroundings& a, const CellSurroundings& b) {
+  return a.pixels == b.pixels && a.above == b.above && a.below == b.below && a.above2 == b.above2 &&
+         a.below2 == b.below2 && a.left == b.left && a.right == b.right;
+}
 
-// The blank cells sampled last: a cell of the same pixels (the most of a
-// frame's lines, which repeat along a row and from row to row) takes the
-// background and mark found for them.
-class RecentSamples {
+// The mixed cells matched last: a cell of the same pixels and surroundings
+// (a frame's edge repeats along a row and from row to row) takes the mark
+// found for them.
+class RecentMarks {
  public:
-  void sample(const std::uint8_t* packed, int row, int col, const std::array<Rgb, 16>& palette, FrameCell& c) {
-    Block block;
-    block.lines = cell_lines(packed, row, col);
-    for (int i = 0; i < count_; ++i) {
-      if (entries_[i].lines == block.lines) {
-        c.back = entries_[i].back;
-        c.mark = entries_[i].mark;
-        c.mark_rgb = entries_[i].mark_rgb;
-        return;
-      }
-    }
-    sample_blank_cell(block.lines, palette, c);
-    block.back = c.back;
-    block.mark = c.mark;
-    block.mark_rgb = c.mark_rgb;
-    entries_[next_] = block;
+  CellMark match(const CellSurroundings& cell, const MarkPalette& palette) {
+    for (int i = 0; i < count_; ++i)
+      if (same_surroundings(entries_[i].cell, cell)) return entries_[i].mark;
+    const CellMark mark = match_cell_mark(cell, palette);
+    entries_[next_] = Entry{cell, mark};
     next_ = (next_ + 1) % SIZE;
     if (count_ < SIZE) ++count_;
+    return mark;
   }
 
  private:
   static constexpr int SIZE = 8;
-  struct Block {
-    CellLines lines;
-    Rgb back;
-    std::uint32_t mark;
-    Rgb mark_rgb;
+  struct Entry {
+    CellSurroundings cell;
+    CellMark mark;
   };
-  std::array<Block, SIZE> entries_;
+  std::array<Entry, SIZE> entries_{};
   int count_ = 0, next_ = 0;
 };
+
+// The colour around the screen in a larger terminal: the one most frequent
+// along the picture's edge, so that the screen seems to go on.
+int surround_colour(const std::uint8_t* packed) {
+  int count[16] = {};
+  for (int x = 0; x < GRAPHIC_WIDTH; x += 2) {
+    ++count[packed_pixel(packed, x, 0)];
+    ++count[packed_pixel(packed, x, GRAPHIC_HEIGHT - 1)];
+  }
+  for (int y = 0; y < GRAPHIC_HEIGHT; y += 2) {
+    ++count[packed_pixel(packed, 0, y)];
+    ++count[packed_pixel(packed, GRAPHIC_WIDTH - 1, y)];
+  }
+  int best = 0;
+  for (int c = 1; c < 16; ++c)
+    if (count[c] > count[best]) best = c;
+  return best;
+}
 
 }  // namespace
 
@@ -453,7 +403,9 @@ Frame capture_frame(const Screen& screen) {
   for (int i = 0; i < 16; ++i) palette[i] = palette_rgb(screen.palette(i));
   const int page = screen.shown_page();
   const std::uint8_t* pixels = screen.packed_pixels(page);
-  RecentSamples recent;
+  MarkPalette mark_palette;
+  for (int i = 0; i < 16; ++i) mark_palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+  RecentMarks recent;
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     const int y = 16 * (row - 1) + 8;
     for (int col = 1; col <= TEXT_COLS; ++col) {
@@ -463,12 +415,21 @@ Frame capture_frame(const Screen& screen) {
       c.colour = static_cast<std::uint8_t>(t.colour & 7);
       c.part = t.part;
       if (t.part == CellPart::single && (t.byte == ' ' || t.byte < 0x20)) {
-        recent.sample(pixels, row, col, palette, c);
+        int colour = 0;
+        if (uniform_cell(pixels, row, col, colour)) {
+          c.back = palette[colour];
+        } else {
+          const CellMark m = recent.match(surroundings(pixels, row, col), mark_palette);
+          c.back = palette[m.back];
+          c.mark = m.code_point;
+          if (m.code_point != 0) c.mark_rgb = palette[m.fore];
+        }
       } else {
         c.back = palette[screen.pixel(page, 8 * (col - 1) + 4, y) & 15];
       }
     }
   }
+  f.surround = palette[surround_colour(pixels)];
   f.cursor_shown = screen.cursor_shown();
   f.cursor_row = screen.cursor_row();
   f.cursor_col = screen.cursor_col();
@@ -481,13 +442,17 @@ std::string render_frame(TerminalState& state, const Frame& next, ColourDepth de
   std::string out;
   out.reserve(state.known ? 256 : 16384);   // a step of the bar, a whole frame
   const Frame& prev = state.frame;
-  const bool known = state.known;
+  // Another colour around the screen: everything again.
+  const bool known = state.known && prev.surround == next.surround;
+  Writer w(out, state, depth);
   if (!known) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    // The whole terminal erased in the colour around the screen.
+    out += "\x1b[0m";
     state.pen_fg = -1;
     state.pen_bg_known = false;
+    w.background(next.surround);
+    out += "\x1b[H\x1b[2J";
   }
-  Writer w(out, state, depth);
   const GlyphTable& table = glyphs();
   bool wrote = false;
 
@@ -501,11 +466,15 @@ std::string render_frame(TerminalState& state, const Frame& next, ColourDepth de
     if (!any) continue;
     // A double-byte character is written whole, before and after: when one
     // half of a pair changed, both cells are written.
+    // A mark that terminals may draw two columns wide is followed by the
+    // next cell, written again, in its own place.
     for (bool changed = true; changed;) {
       changed = false;
       for (int col = 1; col < TEXT_COLS; ++col) {
         if (dirty[col] == dirty[col + 1]) continue;
-        if (is_pair(next, row, col) || (known && is_pair(prev, row, col))) {
+        const bool wide_mark = mark_is_ambiguous(next.at(row, col).mark) ||
+                               (known && mark_is_ambiguous(prev.at(row, col).mark));
+        if (is_pair(next, row, col) || (known && is_pair(prev, row, col)) || (dirty[col] && wide_mark)) {
           dirty[col] = dirty[col + 1] = true;
           changed = true;
         }
@@ -562,7 +531,7 @@ std::string_view leave_full_screen_sequence() {
   return "\x1b[<u\x1b[>4m\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 }
 
-std::string size_notice(int cols, int rows) {
+std::string size_notice(int cols, int rows, bool in_tmux) {
   std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   out += reinterpret_cast<const char*>(u8"ZOLT: 端末を 80x25 以上に広げてください");
   out += "\x1b[2H";
@@ -571,7 +540,33 @@ std::string size_notice(int cols, int rows) {
   out += 'x';
   append_number(out, rows < 0 ? 0 : rows);
   out += ')';
+  if (in_tmux && rows < TEXT_ROWS) {
+    // tmux's status line takes the 25th row of a 25-row terminal.
+    out += "\x1b[4H";
+    out += reinterpret_cast<const char*>(u8"tmux の状態行が 1 行を使っています。場所を空けるには:");
+    out += "\x1b[5H";
+    out += reinterpret_cast<const char*>(u8"  tmux set status off   (状態行を消す)");
+    out += "\x1b[6H";
+    out += reinterpret_cast<const char*>(u8"  または端末を高くする");
+  }
   return out;
+}
+
+Rgb surround_rgb(const Screen& screen) {
+  return palette_rgb(screen.palette(surround_colour(screen.packed_pixels(screen.shown_page()))));
+}
+
+std::string erase_in(Rgb colour, ColourDepth depth) {
+  std::string out = "\x1b[0m";
+  TerminalState state;
+  Writer w(out, state, depth);
+  w.background(colour);
+  out += "\x1b[H\x1b[2J\x1b[?25l";
+  return out;
+}
+
+int origin_for(int terminal_size, int screen_size) {
+  return terminal_size > screen_size ? (terminal_size - screen_size) / 2 : 0;
 }
 
 std::string console_text(std::string_view sjis, bool as_sjis) { return terminal_text(sjis, as_sjis); }

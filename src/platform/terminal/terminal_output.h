@@ -26,13 +26,8 @@ struct Rgb {
 //
 // A cell with a character takes the colour of its centre pixel as
 // background. A cell without one whose 8 x 16 pixels are all of one colour
-// shows that colour. A blank cell of several colours shows a mark drawn in
-// its two main colours (the most frequent one as background, the next one
-// for the mark, which stands for every pixel not of the background): a
-// quadrant block character where the pixels form solid areas (box edges),
-// else a Braille character whose eight dots stand for 4 x 4 pixel blocks
-// holding anything but the background (thin lines). Only characters that
-// every terminal draws one column wide are used.
+// shows that colour. A blank cell of several colours shows the mark that
+// cell_marks.h chooses for its pixels, in its two main colours.
 struct FrameCell {
   std::uint8_t byte = ' ';
   std::uint8_t colour = 7;
@@ -47,6 +42,7 @@ enum class CursorShape : std::uint8_t { underline, block };
 
 struct Frame {
   std::array<FrameCell, TEXT_ROWS * TEXT_COLS> cells{};
+  Rgb surround{};   // the cells around the screen in a larger terminal: the colour along the picture's edge
   bool cursor_shown = false;
   int cursor_row = 1, cursor_col = 1;
   CursorShape cursor_shape = CursorShape::underline;
@@ -81,10 +77,15 @@ struct TerminalState {
   Rgb pen_fg_rgb{};
   bool pen_bg_known = false;
   Rgb pen_bg{};
+  // Where the screen's first cell is in the terminal, minus one: the screen
+  // centred in a larger terminal. Set by the caller; a change needs a
+  // repaint (known = false).
+  int origin_row = 0, origin_col = 0;
 };
 
 // The bytes that change what the terminal shows (described by state) into
-// next; state becomes next. Only changed cells are written, a double-byte
+// next; state becomes next. A full repaint erases the whole terminal in the
+// colour around the screen first. Only changed cells are written, a double-byte
 // character as a whole. A double-byte character always takes exactly two
 // columns: one that terminals may draw one column wide (anything outside the
 // East Asian wide ranges, such as ☆ → × ○ ― and the box-drawing and Greek
@@ -99,8 +100,19 @@ std::string_view enter_full_screen_sequence();
 std::string_view leave_full_screen_sequence();
 
 // The notice shown instead of the menu while the terminal is smaller than
-// 80 x 25 (cols x rows as it is now).
-std::string size_notice(int cols, int rows);
+// 80 x 25 (cols x rows as it is now); inside tmux (in_tmux) a terminal one
+// row short is told how to make room for the status line.
+std::string size_notice(int cols, int rows, bool in_tmux = false);
+
+// The colour around the screen in a larger terminal (Frame::surround).
+Rgb surround_rgb(const Screen& screen);
+// The bytes that erase the whole terminal in a colour (the default pen
+// otherwise) and hide the cursor.
+std::string erase_in(Rgb colour, ColourDepth depth);
+
+// Where the screen's first cell goes in a terminal of cols x rows: centred
+// (row and column offsets, 0 when the terminal is not larger).
+int origin_for(int terminal_size, int screen_size);
 
 // Console text (outside the full screen) for the terminal, through the one
 // filter of console_text.h: control bytes shown visibly ("^[", "^G"), line

@@ -40,16 +40,22 @@
 #include "platform/clock.h"
 #include "platform/pc98_keys.h"
 #include "platform/sjis.h"
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 #include "platform/window/console_area.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/fonts.h"
 #include "platform/window/output_capture.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_keys.h"
 
 namespace zolt::window {
 namespace {
+
+using picture::Composer;
+using picture::DotRect;
+using picture::Fonts;
+using picture::find_font_files;
+using picture::write_png;
 
 constexpr int BLINK_MS = 500;
 constexpr int SCREEN_MARGIN = 64;   // left free around the window at start

@@ -25,9 +25,9 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/processes.h"
-#include "platform/window/compose.h"
-#include "platform/window/fonts.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window/window_front_end.h"
 
 extern char** environ;
@@ -36,7 +36,7 @@ namespace zolt {
 namespace {
 
 namespace fs = std::filesystem;
-using window::Picture;
+using picture::Picture;
 using Rgb = std::array<std::uint8_t, 3>;
 
 // Runs a program with extra environment settings in folder cwd; its
@@ -90,7 +90,7 @@ bool wait_for_picture(const std::string& path, const Picture* previous, Picture&
                       std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    if (window::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
+    if (picture::read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -111,7 +111,7 @@ class WindowDemo : public ::testing::Test {
     drives_ = made.out.substr(0, made.out.find_first_of("\r\n"));
     fs::create_directories(dir_ + "/demo/home/tmp");
     std::string error;
-    fonts_ = window::Fonts::open(window::find_font_files(), error);
+    fonts_ = picture::Fonts::open(picture::find_font_files(), error);
     ASSERT_TRUE(fonts_) << error;
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -136,7 +136,7 @@ class WindowDemo : public ::testing::Test {
   }
 
   std::string cwd_, dir_, drives_;
-  std::unique_ptr<window::Fonts> fonts_;
+  std::unique_ptr<picture::Fonts> fonts_;
   std::unique_ptr<Dos> dos_;
 };
 
@@ -161,7 +161,7 @@ TEST_F(WindowDemo, RealProgramsMainScreenIsTheComposedPicture) {
   RecordingProcesses processes;
   auto host = main_screen_model(clock, front, processes);
   const Screen& screen = host->screen;
-  const Picture model = window::compose_picture(screen, *fonts_, true);
+  const Picture model = picture::compose_picture(screen, *fonts_, true);
 
   int differing = 0;
   for (int y = 0; y < GRAPHIC_HEIGHT; ++y)
@@ -176,8 +176,8 @@ TEST_F(WindowDemo, RealProgramsMainScreenIsTheComposedPicture) {
   const std::string title = screen.row_text(2);
   const std::size_t at = title.find("ＺＯＬＴ");
   ASSERT_NE(at, std::string::npos);
-  const window::Glyph& z = fonts_->full(static_cast<std::uint8_t>(title[at]), static_cast<std::uint8_t>(title[at + 1]));
-  const auto box = window::palette_rgb(screen.palette(10));
+  const picture::Glyph& z = fonts_->full(static_cast<std::uint8_t>(title[at]), static_cast<std::uint8_t>(title[at + 1]));
+  const auto box = picture::palette_rgb(screen.palette(10));
   int lit = 0;
   for (int dy = 0; dy < 16; ++dy) {
     for (int dx = 0; dx < 16; ++dx) {
@@ -263,7 +263,7 @@ TEST_F(WindowDemo, KeysThroughSdlReachTheMenuAndTheExitConfirmationIsDrawn) {
   // (y 121-234) and y = 234 (x 148-486).
   const Picture& confirm = shots[2];
   const Rgb white{255, 255, 255}, black{0, 0, 0};
-  const Rgb fill = window::palette_rgb(host.screen.palette(8));
+  const Rgb fill = picture::palette_rgb(host.screen.palette(8));
   for (int x = 145; x <= 485; ++x) {
     EXPECT_EQ(confirm.at(x, 118), white) << x;
     EXPECT_EQ(confirm.at(x, 233), white) << x;

@@ -220,5 +220,103 @@ TEST(TerminalFrontEnd, ErrorBeepRingsTheBellOnceAndTheKeyClickOnlyWhenAsked) {
   EXPECT_EQ(clicking.pty.output(), "\a");
 }
 
+
+// -- the picture: the start-up query and what follows from the answers ------
+
+// A stand-in for the picture that records what the front end asks of it.
+struct FakeImage final : TerminalImage {
+  static inline int made = 0, updates = 0, everything = 0;
+  static inline ImageGeometry geometry{};
+  std::string update(const Screen&, bool, bool all) override {
+    ++updates;
+    everything += all ? 1 : 0;
+    return "<picture>";
+  }
+  std::string clear() override { return "<cleared>"; }
+};
+std::unique_ptr<TerminalImage> make_fake_image(const ImageGeometry& g) {
+  ++FakeImage::made;
+  FakeImage::geometry = g;
+  return std::make_unique<FakeImage>();
+}
+
+TEST(TerminalFrontEnd, ATerminalThatAnswersNothingGetsCellsAfterNoMoreThanTheQueryLimit) {
+  TerminalOptions options{ColourDepth::direct, false};
+  options.image_maker = make_fake_image;
+  FakeImage::made = 0;
+  FrontEndRig rig(options);
+  ASSERT_TRUE(rig.pty.ok());
+  rig.screen.print("MENU");
+  const auto start = std::chrono::steady_clock::now();
+  rig.front->present(rig.screen);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(QUERY_TIMEOUT_MS + 60));
+  EXPECT_EQ(FakeImage::made, 0);
+  const std::string out = rig.pty.output();
+  EXPECT_NE(out.find("\x1b[c"), std::string::npos);   // it was asked
+  EXPECT_NE(out.find("MENU"), std::string::npos);      // and shows cells
+}
+
+// The terminal's side of the pty: answers the query as a sixel terminal
+// with cells of 10 x 20 pixels would, with a key typed in the middle.
+void answer_as_sixel_terminal(Pty& pty, std::string_view typed_between) {
+  std::string asked;
+  for (int i = 0; i < 200 && asked.find("\x1b[c") == std::string::npos; ++i) {
+    asked += pty.output();
+  }
+  pty.type("\x1b[?1;0;256S\x1b[?2;0;1000;1000S\x1b[6;20;10t");
+  pty.type(typed_between);
+  pty.type("\x1b[4;500;800t\x1b[?62;4;22c");
+}
+
+TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys) {
+  TerminalOptions options{ColourDepth::direct, false};
+  options.image_maker = make_fake_image;
+  FakeImage::made = FakeImage::updates = FakeImage::everything = 0;
+  FrontEndRig rig(options);
+  ASSERT_TRUE(rig.pty.ok());
+  std::thread terminal([&] { answer_as_sixel_terminal(rig.pty, "a"); });
+  rig.front->present(rig.screen);
+  terminal.join();
+  ASSERT_EQ(FakeImage::made, 1);
+  EXPECT_EQ(FakeImage::geometry.kind, Graphics::sixel);
+  EXPECT_EQ(FakeImage::geometry.scale, 1);   // 800 x 500 pixels hold 640 x 400 once
+  EXPECT_EQ(FakeImage::geometry.x, 80);      // centred
+  EXPECT_EQ(FakeImage::geometry.y, 48);      // 50, on a sixel row
+  EXPECT_EQ(FakeImage::geometry.colour_registers, 256);
+  EXPECT_EQ(FakeImage::everything, 1);
+  const std::string out = rig.pty.output();
+  EXPECT_NE(out.find("<picture>"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?80h"), std::string::npos);   // sixel display mode
+
+  // The key typed between the answers comes, and nothing of the answers.
+  ASSERT_TRUE(rig.front->wait_input(1000));
+  auto key = rig.front->take_key();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->code, "a");
+  EXPECT_FALSE(rig.front->wait_input(100));
+
+  // Around an outside command the picture is taken away and drawn whole
+  // again.
+  rig.front->leave_full_screen();
+  EXPECT_NE(rig.pty.output().find("<cleared>"), std::string::npos);
+  rig.front->enter_full_screen();
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  EXPECT_EQ(FakeImage::everything, 2);
+}
+
+TEST(TerminalFrontEnd, CellsAskedForAskTheTerminalNothing) {
+  TerminalOptions options{ColourDepth::direct, false};
+  options.image_maker = make_fake_image;
+  options.graphics = GraphicsChoice::cells;
+  FakeImage::made = 0;
+  FrontEndRig rig(options);
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  EXPECT_EQ(rig.pty.output().find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(FakeImage::made, 0);
+}
+
 }  // namespace
 }  // namespace zolt::terminal

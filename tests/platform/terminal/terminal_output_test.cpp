@@ -65,7 +65,21 @@ bool background_matches(Rgb shown, Rgb wanted, ColourDepth depth) {
   return distance(shown, wanted) == best;
 }
 
-::testing::AssertionResult shows(const VTermTerminal& t, const Frame& f, ColourDepth depth = ColourDepth::direct) {
+// The terminal seen from the screen's first cell.
+struct OffsetView {
+  const VTermTerminal& t;
+  int top, left;
+  std::uint32_t char_at(int row, int col) const { return t.char_at(row + top, col + left); }
+  bool blank_at(int row, int col) const { return t.blank_at(row + top, col + left); }
+  int width_at(int row, int col) const { return t.width_at(row + top, col + left); }
+  Rgb fg_at(int row, int col) const { return t.fg_at(row + top, col + left); }
+  Rgb bg_at(int row, int col) const { return t.bg_at(row + top, col + left); }
+};
+
+// The screen's first cell is at (top + 1, left + 1) of the terminal.
+::testing::AssertionResult shows(const VTermTerminal& term, const Frame& f, ColourDepth depth = ColourDepth::direct,
+                                 int top = 0, int left = 0) {
+  const OffsetView t{term, top, left};
   for (int row = 1; row <= TEXT_ROWS; ++row) {
     for (int col = 1; col <= TEXT_COLS; ++col) {
       const FrameCell& c = f.at(row, col);
@@ -141,6 +155,59 @@ TEST(TerminalOutput, FullWidthLineFillsEveryColumnAndTextAfterItStaysInPlace) {
   EXPECT_EQ(rig.term.char_at(2, 10), static_cast<std::uint32_t>('<'));
 }
 
+TEST(TerminalOutput, ALargerTerminalShowsTheScreenCentredInTheColourAlongItsEdge) {
+  Screen screen;
+  screen.set_palette(9, 9, 9, 9);
+  screen.fill_rectangle(0, 0, 639, 399, 9);
+  screen.fill_rectangle(100, 100, 300, 200, 2);
+  screen.locate(1, 1);
+  screen.print("ＺＯＬＴ top left");
+  screen.locate(25, 70);
+  screen.print("bottom");
+  screen.show_cursor(true);
+  screen.locate(12, 40);
+  VTermTerminal term(31, 101);
+  TerminalState state;
+  state.origin_row = origin_for(31, TEXT_ROWS);
+  state.origin_col = origin_for(101, TEXT_COLS);
+  EXPECT_EQ(state.origin_row, 3);
+  EXPECT_EQ(state.origin_col, 10);
+  const Frame f = capture_frame(screen);
+  term.feed(render_frame(state, f, ColourDepth::direct));
+  EXPECT_TRUE(shows(term, f, ColourDepth::direct, 3, 10));
+  const Rgb grey = palette_rgb(screen.palette(9));
+  for (int row : {1, 3, 29, 31})
+    for (int col = 1; col <= 101; col += 10) EXPECT_EQ(term.bg_at(row, col), grey) << row << "," << col;
+  for (int row = 4; row <= 28; ++row) {
+    EXPECT_EQ(term.bg_at(row, 10), grey);
+    EXPECT_EQ(term.bg_at(row, 91), grey);
+  }
+  EXPECT_EQ(term.cursor_row(), 15);
+  EXPECT_EQ(term.cursor_col(), 50);
+
+  // The colour along the edge changes (the saver's black): all is repainted
+  // in it.
+  screen.fill_rectangle(0, 0, 639, 399, 0);
+  const Frame dark = capture_frame(screen);
+  term.feed(render_frame(state, dark, ColourDepth::direct));
+  EXPECT_TRUE(shows(term, dark, ColourDepth::direct, 3, 10));
+  EXPECT_EQ(term.bg_at(1, 1), (Rgb{0, 0, 0}));
+  EXPECT_EQ(term.bg_at(31, 101), (Rgb{0, 0, 0}));
+}
+
+TEST(TerminalOutput, TheSizeNoticeInsideTmuxSaysHowToMakeRoom) {
+  VTermTerminal term;
+  term.feed(size_notice(80, 24, true));
+  std::string rows;
+  for (int row = 1; row <= 6; ++row) {
+    for (int col = 1; col <= 80; ++col) rows += term.char_at(row, col) < 0x80 && term.char_at(row, col) ? static_cast<char>(term.char_at(row, col)) : ' ';
+    rows += '\n';
+  }
+  EXPECT_NE(rows.find("80x24"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("tmux set status off"), std::string::npos) << rows;
+  EXPECT_EQ(size_notice(80, 24, false).find("tmux"), std::string::npos);
+}
+
 TEST(TerminalOutput, CharactersThatTerminalsDrawNarrowStillTakeTwoColumns) {
   Rig rig;
   rig.screen.locate(3, 1);
@@ -200,7 +267,7 @@ TEST(TerminalOutput, BackgroundComesFromTheShownPageThroughThePalette) {
 
 TEST(TerminalOutput, BlankCellsOfSeveralColoursShowMarksInTheirTwoMainColours) {
   // Each case draws into the cell at row 2, column 2 (x 8-15, y 16-31) over
-  // colour 1; the mark stands for every pixel that is not the background.
+  // colour 1 (the shapes themselves: cell_marks_test.cpp).
   struct Case {
     const char* what;
     std::function<void(Screen&)> draw;
@@ -209,26 +276,26 @@ TEST(TerminalOutput, BlankCellsOfSeveralColoursShowMarksInTheirTwoMainColours) {
   };
   const std::vector<Case> cases = {
       {"one colour", [](Screen& s) { s.fill_rectangle(8, 16, 15, 31, 5); }, 0, 0, 5},
-      {"a box edge: the right three pixels", [](Screen& s) { s.fill_rectangle(13, 16, 15, 31, 7); }, 0x2590, 7, 1},
+      {"a box edge: the right three pixels", [](Screen& s) { s.fill_rectangle(13, 16, 15, 31, 7); }, 0x2595, 7, 1},
       {"a frame and a fill beside it",
        [](Screen& s) {
          s.line(13, 16, 13, 31, 7);
          s.fill_rectangle(14, 16, 15, 31, 8);
        },
-       0x2590, 8, 1},
+       0x2595, 8, 1},
       {"the lower right quadrant", [](Screen& s) { s.fill_rectangle(12, 24, 15, 31, 4); }, 0x2597, 4, 1},
       {"three quadrants of one colour: the fourth is the mark", [](Screen& s) {
          s.fill_rectangle(8, 16, 15, 31, 6);
          s.fill_rectangle(8, 16, 11, 23, 1);
        }, 0x2598, 1, 6},
-      {"a thin line along the top", [](Screen& s) { s.line(8, 16, 15, 16, 2); }, 0x2809, 2, 1},
-      {"a thin line along the bottom", [](Screen& s) { s.line(8, 31, 15, 31, 2); }, 0x28C0, 2, 1},
+      {"a thin line along the top", [](Screen& s) { s.line(8, 16, 15, 16, 2); }, 0x2594, 2, 1},
+      {"a thin line along the bottom", [](Screen& s) { s.line(8, 31, 15, 31, 2); }, 0x2581, 2, 1},
       {"a thin diagonal", [](Screen& s) { s.line(8, 16, 15, 31, 3); }, 0x2800 + 0x01 + 0x02 + 0x20 + 0x80, 3, 1},
       {"two line colours: the more frequent draws", [](Screen& s) {
          s.line(8, 16, 15, 16, 2);
          s.line(8, 17, 15, 17, 2);
          s.line(8, 31, 11, 31, 6);
-       }, 0x2809 + 0xC0 - 0x80, 2, 1},
+       }, 0x2594, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,10 +17,10 @@
 
 #include "platform/host.h"
 #include "platform/screen.h"
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 #include "platform/window/console_area.h"
-#include "platform/window/fonts.h"
-#include "platform/window/snapshot.h"
+#include "platform/picture/fonts.h"
+#include "platform/picture/snapshot.h"
 #include "platform/window/tones.h"
 #include "platform/window/window_sdl_support.h"
 
@@ -30,6 +30,10 @@ namespace zolt::window {
 namespace {
 
 namespace fs = std::filesystem;
+using picture::find_font_files;
+using picture::Fonts;
+using picture::Picture;
+using picture::read_png;
 
 class WindowSdl : public ::testing::Test {
  protected:

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 
-namespace zolt::window {
+namespace zolt::picture {
 
 // Writes the picture to path, replacing the file atomically (written beside
 // it, then renamed over it). False when it could not be written.
@@ -15,4 +15,4 @@ bool write_png(const std::string& path, const Picture& picture);
 // when the file is not one.
 bool read_png(const std::string& path, Picture& picture);
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

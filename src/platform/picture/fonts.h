@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zolt::window {
+namespace zolt::picture {
 
 // 16 rows of dots; bit 15 of a row is its leftmost dot.
 struct Glyph {
@@ -60,4 +60,4 @@ class Fonts {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

@@ -1,4 +1,4 @@
-#include "platform/window/snapshot.h"
+#include "platform/picture/snapshot.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-namespace zolt::window {
+namespace zolt::picture {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool read_png(const std::string& path, Picture& picture) {
   return ok;
 }
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

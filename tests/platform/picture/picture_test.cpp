@@ -1,5 +1,6 @@
-// The window's picture: glyphs from the Shinonome fonts and the Unifont
-// fallback, and the composition of the screen model.
+// The picture of the screen, the window's and the terminal's where it
+// shows images: glyphs from the Shinonome fonts and the Unifont fallback, and
+// the composition of the screen model.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,11 +8,10 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/window/compose.h"
-#include "platform/window/console_area.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/fonts.h"
 
-namespace zolt::window {
+namespace zolt::picture {
 namespace {
 
 using Rgb = std::array<std::uint8_t, 3>;
@@ -57,7 +57,7 @@ Glyph unifont_glyph(const std::string& code) {
   return g;
 }
 
-TEST(WindowFonts, ShiftJisBecomesJisByArithmetic) {
+TEST(PictureFonts, ShiftJisBecomesJisByArithmetic) {
   struct Case { std::uint8_t lead, trail; std::uint16_t jis; };
   const Case cases[] = {
       {0x81, 0x40, 0x2121},   // first of row 1
@@ -74,7 +74,7 @@ TEST(WindowFonts, ShiftJisBecomesJisByArithmetic) {
   for (const Case& c : cases) EXPECT_EQ(jis_of_sjis(c.lead, c.trail), c.jis) << std::hex << +c.lead << ' ' << +c.trail;
 }
 
-TEST(WindowFonts, HalfWidthFontIsJisX0201) {
+TEST(PictureFonts, HalfWidthFontIsJisX0201) {
   // 5Ch is the yen sign (a Y with two bars), 7Eh the overline, B1h katakana A.
   const std::string yen = picture_of(fonts().half(0x5C));
   EXPECT_EQ(yen.substr(0, 18), "#.....#.\n#.....#.\n");
@@ -89,7 +89,7 @@ TEST(WindowFonts, HalfWidthFontIsJisX0201) {
   EXPECT_EQ(picture_of(fonts().half(' ')), picture_of(Glyph{}));
 }
 
-TEST(WindowFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
+TEST(PictureFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
   EXPECT_EQ(fonts().source_of_full(0x88, 0x9F), Fonts::Source::shinonome);   // 亜
   EXPECT_EQ(fonts().full(0x88, 0x9F).width, 16);
 
@@ -109,7 +109,7 @@ TEST(WindowFonts, FullWidthFromShinonomeAndMissingOnesFromUnifont) {
   EXPECT_EQ(picture_of(fonts().full(0x85, 0x40)), picture_of(Glyph{16, {}}));
 }
 
-TEST(WindowPicture, GraphicPageThroughThePaletteAndTextOnTop) {
+TEST(Picture, GraphicPageThroughThePaletteAndTextOnTop) {
   Screen s;
   s.set_palette(13, 9, 9, 9);   // grey
   s.set_palette(10, 15, 3, 0);  // green 15, red 3, blue 0
@@ -135,7 +135,7 @@ TEST(WindowPicture, GraphicPageThroughThePaletteAndTextOnTop) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(text_rgb(c), text[c]);
 }
 
-TEST(WindowPicture, CursorTakesItsScanLinesAndBlinks) {
+TEST(Picture, CursorTakesItsScanLinesAndBlinks) {
   Screen s;
   s.locate(5, 10);
   s.show_cursor(true);
@@ -155,7 +155,7 @@ TEST(WindowPicture, CursorTakesItsScanLinesAndBlinks) {
   EXPECT_EQ(compose_picture(s, fonts(), true).at(72, 79), BLACK);
 }
 
-TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
+TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   Screen s;
   s.fill_rectangle(0, 0, 639, 399, 13);
   s.locate(4, 57);
@@ -202,28 +202,5 @@ TEST(WindowPicture, AFrameRecomposesOnlyWhatChanged) {
   EXPECT_EQ(composer.picture().rgb, compose_picture(s, fonts(), true).rgb);
 }
 
-TEST(WindowConsole, TextScrollsAndBackspaceTakesAWholeCharacter) {
-  ConsoleArea console;
-  for (int i = 1; i <= 30; ++i) console.write("line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n"));
-  console.write("全角ab\x08\x08\x08X");
-  console.set_notice("notice");
-  Screen s;
-  console.draw(s);
-  // 24 rows of text: lines 8 to 30 and the line being typed.
-  EXPECT_EQ(s.row_text(1).substr(0, 7), "line 8 ");
-  EXPECT_EQ(s.row_text(23).substr(0, 8), "line 30 ");
-  EXPECT_EQ(s.row_text(24).substr(0, 4), "全X ");
-  EXPECT_EQ(s.row_text(25).substr(0, 6), "notice");
-  EXPECT_EQ(s.cell(25, 1).colour, 6);
-
-  // A line longer than the screen goes on on the next row.
-  ConsoleArea wide;
-  wide.write(std::string(85, 'w'));
-  Screen t;
-  wide.draw(t);
-  EXPECT_EQ(t.row_text(1), std::string(80, 'w'));
-  EXPECT_EQ(t.row_text(2).substr(0, 6), "wwwww ");
-}
-
 }  // namespace
-}  // namespace zolt::window
+}  // namespace zolt::picture

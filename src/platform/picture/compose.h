@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/window/fonts.h"
+#include "platform/picture/fonts.h"
 
-namespace zolt::window {
+namespace zolt::picture {
 
 // 640 x 400 dots, three bytes (red, green, blue) each, row after row.
 struct Picture {
@@ -61,4 +61,4 @@ class Composer {
 // snapshots): what a fresh Composer makes.
 Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on);
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

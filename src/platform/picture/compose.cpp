@@ -3,12 +3,12 @@
 //   cell it stands on, on the scan lines the model holds, 8 dots wide.
 // - A cell is recomposed when its text, the pixels under it, the palette or
 //   the cursor on it changed; a double-byte character is recomposed whole.
-#include "platform/window/compose.h"
+#include "platform/picture/compose.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zolt::window {
+namespace zolt::picture {
 namespace {
 
 constexpr int CELL_W = 8, CELL_H = 16;
@@ -145,4 +145,4 @@ Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
   return composer.picture();
 }
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

@@ -10,7 +10,7 @@
 //   double-byte character.
 // - A single byte that the half-width font lacks (80h, A0h, E0h-FFh) takes
 //   the fallback's glyph of its CP932 character, if any, else stays blank.
-#include "platform/window/fonts.h"
+#include "platform/picture/fonts.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -25,7 +25,7 @@
 
 #include "platform/sjis.h"
 
-namespace zolt::window {
+namespace zolt::picture {
 namespace {
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
@@ -295,4 +295,4 @@ Fonts::Source Fonts::source_of_full(std::uint8_t lead, std::uint8_t trail) {
   return impl_->full_source[static_cast<std::size_t>(lead) << 8 | trail];
 }
 
-}  // namespace zolt::window
+}  // namespace zolt::picture

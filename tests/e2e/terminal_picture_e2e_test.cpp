@@ -1,0 +1,88 @@
+// The picture in a real terminal that shows sixel images: xterm started as
+// a VT340 on a virtual X server shows the demo's main screen dot for dot,
+// the same picture the window writes as its snapshot.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e/tmux_harness.h"
+#include "e2e/x_harness.h"
+#include "platform/picture/compose.h"
+#include "platform/picture/snapshot.h"
+
+namespace zolt::e2e {
+namespace {
+
+using picture::Picture;
+
+// The clock's box on the main screen (it shows the time of each start).
+bool in_clock(int x, int y) { return x >= 440 && y >= 40 && y < 72; }
+
+// Whether the screenshot shows the picture scaled by scale with its top left
+// corner at (x0, y0); sixel keeps colours as percentages (within 2 levels).
+bool shows_at(const XServer::Shot& shot, const Picture& p, int x0, int y0, int scale) {
+  if (x0 + GRAPHIC_WIDTH * scale > shot.width || y0 + GRAPHIC_HEIGHT * scale > shot.height) return false;
+  for (int y = 0; y < GRAPHIC_HEIGHT; ++y) {
+    for (int x = 0; x < GRAPHIC_WIDTH; ++x) {
+      if (in_clock(x, y)) continue;
+      const auto e = p.at(x, y);
+      for (int dy = 0; dy < scale; ++dy)
+        for (int dx = 0; dx < scale; ++dx) {
+          const auto s = shot.at(x0 + x * scale + dx, y0 + y * scale + dy);
+          for (int k = 0; k < 3; ++k)
+            if (std::abs(int(s[k]) - int(e[k])) > 2) return false;
+        }
+    }
+  }
+  return true;
+}
+
+TEST(TerminalPictureE2e, XtermAsAVt340ShowsTheMainScreenDotForDot) {
+  if (!x_tools_available() || std::system("command -v xterm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb, xdotool, import or xterm is not installed";
+  XServer x;
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  TempDir temp;
+  const std::string drives = make_demo_drives(temp.path() + "/demo");
+  ASSERT_FALSE(drives.empty());
+  const std::string c = temp.path() + "/demo/c", home = temp.path() + "/demo/home";
+  const std::vector<std::string> env = {"ZOLT_DRIVES=" + drives, "HOME=" + home, "TMPDIR=" + temp.path(),
+                                        "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+
+  // The window's snapshot of the same screen.
+  const std::string snapshot = temp.path() + "/snapshot.png";
+  std::vector<std::string> window_env = env;
+  for (const char* e : {"ZOLT_DISPLAY=window", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"})
+    window_env.push_back(e);
+  window_env.push_back("ZOLT_SNAPSHOT=" + snapshot);
+  {
+    XServer window_server;   // a program of its own, ended when the snapshot is in
+    ASSERT_TRUE(window_server.ok());
+    ASSERT_GT(window_server.start({bin_dir() + "/ZOLT306", "C:\\ZOLT"}, window_env, c, temp.path() + "/window.log"), 0);
+    Picture p;
+    for (int i = 0; i < 750 && !picture::read_png(snapshot, p); ++i)
+      ::usleep(20 * 1000);
+  }
+  Picture expected;
+  ASSERT_TRUE(picture::read_png(snapshot, expected)) << "no snapshot from the window";
+
+  // xterm with the 8 x 16 font: cells of 8 x 16 pixels, scale 1, and a row
+  // to spare (xterm draws no sixel in its last pixel rows).
+  ASSERT_GT(x.start({"xterm", "-ti", "vt340", "-fn", "8x16", "-geometry", "80x26+0+0", "-e", bin_dir() + "/ZOLT306",
+                     "C:\\ZOLT"},
+                    env, c, temp.path() + "/xterm.log"),
+            0);
+  bool shown = false;
+  XServer::Shot shot;
+  for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
+    ::usleep(200 * 1000);
+    if (!x.screenshot(shot)) continue;
+    for (int y0 = 0; y0 <= 8 && !shown; ++y0)
+      for (int x0 = 0; x0 <= 8 && !shown; ++x0) shown = shows_at(shot, expected, x0, y0, 1);
+  }
+  EXPECT_TRUE(shown) << "the xterm window does not show the snapshot's picture";
+}
+
+}  // namespace
+}  // namespace zolt::e2e
