@@ -54,6 +54,7 @@ TEST_F(DosConsole, CtrlCAtThePromptGivesANewPrompt) {
   start();
   tmux_.send_text("ECHO never");
   tmux_.send_key("C-c");
+  ASSERT_TRUE(tmux_.wait_for("ECHO never^C\nC:\\>")) << tmux_.diagnostics();
   tmux_.type_line("ECHO after the new prompt");
   ASSERT_TRUE(tmux_.wait_for("\nafter the new prompt")) << tmux_.diagnostics();
   EXPECT_FALSE(shows_line("never")) << tmux_.diagnostics();
@@ -62,7 +63,7 @@ TEST_F(DosConsole, CtrlCAtThePromptGivesANewPrompt) {
   tmux_.type_line("PROBE K");
   let_the_emulator_start();
   tmux_.send_key("C-c");
-  ASSERT_TRUE(tmux_.wait_for("PROBE: ended by Ctrl+C")) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for("PROBE: ended by Ctrl+C\n\nC:\\>")) << tmux_.diagnostics();
   tmux_.type_line("ECHO still here");
   ASSERT_TRUE(tmux_.wait_for("\nstill here")) << tmux_.diagnostics();
   EXPECT_TRUE(tmux_.running());
@@ -89,7 +90,7 @@ TEST_F(DosConsole, CtrlCInABatchAsksWhetherToEndIt) {
   tmux_.send_key("C-c");
   ASSERT_TRUE(tmux_.wait_for("Terminate batch job (Y/N)?")) << tmux_.diagnostics();
   tmux_.send_key("y");
-  ASSERT_TRUE(tmux_.wait_for("(Y/N)? Y")) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for("(Y/N)? Y\n\nC:\\>")) << tmux_.diagnostics();
   tmux_.type_line("ECHO back at the prompt");
   ASSERT_TRUE(tmux_.wait_for("\nback at the prompt")) << tmux_.diagnostics();
   EXPECT_EQ(tmux_.screen().find("next line"), std::string::npos) << tmux_.diagnostics();
