@@ -396,6 +396,7 @@ DosSession::~DosSession() { end(); }
 bool DosSession::running() const { return emulator_ != nullptr && emulator_->alive(); }
 
 void DosSession::end() {
+  drivers_loaded_.clear();
   if (!emulator_) return;
   Emulator& e = *emulator_;
   if (e.alive()) {
@@ -409,7 +410,6 @@ void DosSession::end() {
     }
   }
   emulator_.reset();
-  drivers_loaded_.clear();
 }
 
 // The drivers that ADDDRV recorded and this emulator has not run yet, each
