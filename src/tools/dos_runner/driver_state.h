@@ -31,7 +31,8 @@ inline constexpr int done = 0;
 inline constexpr int file_missing = 1;     // the CONFIG-style file does not exist
 inline constexpr int driver_missing = 2;   // a DEVICE= line names no file (the others are loaded)
 inline constexpr int state_error = 3;      // the state file cannot be read or written
-inline constexpr int not_loaded = 4;       // a .SYS driver without a loader (the others are loaded)
+inline constexpr int output_lost = 4;      // done, but the report could not be written (said on standard error)
+inline constexpr int not_loaded = 5;       // a .SYS driver without a loader (the others are loaded)
 }  // namespace driver_result
 
 // The host path of the state file.

@@ -6,7 +6,8 @@
 // loader. DELDRV.EXE forgets them again.
 //
 // Exit status: 0 all loaded, 1 bad arguments or FILE missing, 2 a driver file
-// missing (the others are loaded), 3 the state file cannot be written, 4 a
+// missing (the others are loaded), 3 the state file cannot be written, 4 the
+// drivers are loaded but the report could not be written (a full disk), 5 a
 // .SYS driver not loaded for want of a loader (the others are loaded).
 #include <exception>
 #include <string>

@@ -103,7 +103,7 @@ TEST(Drivers, DosProgramsAreLoadedAndDeviceDriversOnlyThroughALoader) {
   const std::string refused =
       "C:\\DRV\\SOUND.SYS: not loaded - a device driver cannot be loaded into the DOS emulator after its start ";
   Outcome add = drives.program("ADDDRV", {"C:\\DEV.CFG"});
-  EXPECT_EQ(add.status, 4);
+  EXPECT_EQ(add.status, 5);
   EXPECT_EQ(add.out, "C:\\DRV\\MOUSE.COM: loaded\r\nC:\\DRV\\EMS.EXE: loaded\r\n");
   EXPECT_EQ(add.err, refused + "(ZOLT_DOS_DEVLOAD can name a loader)\r\n");
   EXPECT_EQ(drives.tree.read("state/drivers"), "C:\\DRV\\MOUSE.COM /Y\nC:\\DRV\\EMS.EXE\n");
@@ -111,7 +111,7 @@ TEST(Drivers, DosProgramsAreLoadedAndDeviceDriversOnlyThroughALoader) {
   EXPECT_EQ(drives.program("DELDRV.EXE", {}).status, 0);
   drives.extra.push_back({"ZOLT_DOS_DEVLOAD", "C:\\DRV\\SOUND.SYS"});
   Outcome bad = drives.program("ADDDRV", {"C:\\DEV.CFG"});
-  EXPECT_EQ(bad.status, 4);
+  EXPECT_EQ(bad.status, 5);
   EXPECT_EQ(bad.err, refused + "(ZOLT_DOS_DEVLOAD: C:\\DRV\\SOUND.SYS is not a DOS program)\r\n");
 }
 
