@@ -143,6 +143,12 @@ class CommandInterpreter {
   bool interrupted_ = false;   // Ctrl+C ended the line now running
   bool cancelled_ = false;     // Y to "Terminate batch job": every batch file ends
   DosSession dos_session_;     // the emulator of this interpreter's DOS programs
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The fuzz build ends the batch files of one interpreter after this many
+  // lines: a fuzzed batch may loop for ever, as it may on DOS (a GOTO back
+  // to its label, a batch that writes and starts itself).
+  long fuzz_lines_left_ = 1000;
+#endif
 };
 
 }  // namespace zolt
