@@ -311,12 +311,12 @@ TEST_F(LauncherTest, WithoutZoltDrivesTheStartingFolderIsDriveC) {
 TEST_F(LauncherTest, WithoutZoltDrivesTheDriveMapFileGivesTheDrives) {
   extra = {{"ZOLT_DRIVES", ""}, {"XDG_CONFIG_HOME", tree.path("config")}};
   tree.write("config/zolt/drives", "# the test's drives\nC=" + tree.path("c") + "\n\nD=" + tree.path("d") + "\n");
-  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\nCD\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\nCD\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // The batch's CD names drive D as the file maps it; DELDRV.EXE unloads.
-  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.SYS: loaded\r\nD:\\WORK\r\nC:\\DRV\\MOUSE.SYS: unloaded\r\n");
+  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.COM: loaded\r\nD:\\WORK\r\nC:\\DRV\\MOUSE.COM: unloaded\r\n");
   EXPECT_EQ(log(), (std::vector<std::string>{menu_start("[D]"), menu_start("[D]")}));
   EXPECT_FALSE(tree.exists("state/drivers"));
 
