@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome, unifont, dosbox")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome, unifont, dosbox, bubblewrap")
 # Only the binary package; the sources are the repository.
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

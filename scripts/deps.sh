@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, when
 # they are missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox bubblewrap
           libtomlplusplus-dev)
 
 # The window front end (SDL2, FreeType, libpng, the Shinonome and Unifont

@@ -79,7 +79,7 @@ run_demo() {
       timeout 60 ZOLT306 'C:\ZOLT'
   ) >"$out" 2>"$work/demo-err" &
   local pid=$!
-  until grep -q 'MOUSE.SYS: loaded' "$out" 2>/dev/null || [ $waited -ge 300 ]; do
+  until grep -q 'MOUSE.COM: loaded' "$out" 2>/dev/null || [ $waited -ge 300 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
@@ -89,11 +89,11 @@ run_demo() {
   local text
   text=$(iconv -f CP932 -t UTF-8 <"$out" || cat "$out")
   [ $status -eq 0 ] || fail "the installed demo ended with status $status: $(cat "$work/demo-err") $text"
-  case "$text" in *'C:\DRIVERS\MOUSE.SYS: loaded'*'C:\DRIVERS\SOUND.SYS: loaded'*) ;;
+  case "$text" in *'C:\DRIVERS\MOUSE.COM: loaded'*'C:\DRIVERS\SOUND.COM: loaded'*) ;;
     *) fail "ADDDRV did not load the demo's drivers: $text" ;; esac
   case "$text" in *'マウスとサウンドのドライバを組み込みました。'*) ;;
     *) fail "the demo's batch did not run: $text" ;; esac
-  case "$text" in *'MOUSE.SYS: unloaded'*) ;; *) fail "DELDRV.EXE did not unload the drivers: $text" ;; esac
+  case "$text" in *'MOUSE.COM: unloaded'*) ;; *) fail "DELDRV.EXE did not unload the drivers: $text" ;; esac
   case "$text" in *'ファイルサイズが違います'*) fail "the launcher found another menu size: $text" ;; esac
   [ ! -e "$work/demo/c/ZOLT_BAT.BAT" ] || fail "the hand-over batch was left behind"
   [ ! -s "$work/demo-err" ] || fail "the installed demo wrote to standard error: $(cat "$work/demo-err")"
@@ -121,7 +121,7 @@ for package in libc6 libsdl2-2.0-0 libfreetype6 libpng16-16; do
   case ", $depends," in *", $package "*|*", $package,"*) ;; *) fail "the package does not depend on $package: $depends" ;; esac
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[ "$recommends" = "xfonts-shinonome, unifont, dosbox" ] || fail "the package recommends \"$recommends\""
+[ "$recommends" = "xfonts-shinonome, unifont, dosbox, bubblewrap" ] || fail "the package recommends \"$recommends\""
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root/usr"
 run_demo "$work/root/usr"
