@@ -3,9 +3,9 @@
 #
 #   LIBEXECDIR/zolt/        the system's own folder: every program of the
 #                           build (the global property ZOLT_PROGRAMS: ZOLT306,
-#                           ZOLT_EXE.EXE and its twin, COMMAND, ZOL, ADDDRV,
-#                           DELDRV.EXE, ATTRIB, MORE, zolt, make_demo) and the
-#                           window module zolt_window.so, and every file of
+#                           ZOLT_EXE.EXE, the window program zolt-window,
+#                           COMMAND, ZOL, ADDDRV, DELDRV.EXE, ATTRIB, MORE,
+#                           zolt, make_demo), and every file of
 #                           the global property ZOLT_PROGRAM_FILES (a file the
 #                           programs look for beside themselves that is no
 #                           program of the build, such as a DOS helper
@@ -40,10 +40,6 @@ function(zolt_install_programs)
       install(TARGETS ${program} RUNTIME DESTINATION ${ZOLT_PROGRAM_DIR})
     endif()
   endforeach()
-  # The window module, while the window is one.
-  if(TARGET zolt_window)
-    install(TARGETS zolt_window LIBRARY DESTINATION ${ZOLT_PROGRAM_DIR})
-  endif()
   get_property(files GLOBAL PROPERTY ZOLT_PROGRAM_FILES)
   if(files)
     install(FILES ${files} DESTINATION ${ZOLT_PROGRAM_DIR})
