@@ -30,6 +30,12 @@ set(ZOLT_USER_PROGRAMS ZOLT306 zolt)
 # program added anywhere in CMakeLists.txt is installed with the others.
 function(zolt_install_programs)
   get_property(programs GLOBAL PROPERTY ZOLT_PROGRAMS)
+  # The names of what goes into the system's own folder, one a line, for the
+  # install test (build/bin may still hold programs of an older build).
+  set(names "")
+  foreach(program ${programs})
+    string(APPEND names "$<TARGET_FILE_NAME:${program}>\n")
+  endforeach()
   foreach(program ${programs})
     if(program STREQUAL "ZOLT_EXE")
       # The launcher compares the menu's size with the size this build
@@ -44,6 +50,11 @@ function(zolt_install_programs)
   if(files)
     install(FILES ${files} DESTINATION ${ZOLT_PROGRAM_DIR})
   endif()
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME)
+    string(APPEND names "${name}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installed_programs.txt CONTENT "${names}")
   foreach(program ${ZOLT_USER_PROGRAMS})
     install(CODE "
       set(ZOLT_LINK_BINDIR [[${CMAKE_INSTALL_BINDIR}]])

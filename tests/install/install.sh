@@ -27,10 +27,12 @@ check_tree() {
     [ "$(readlink "$root/bin/$name")" = "../libexec/zolt/$name" ] ||
       fail "$root/bin/$name is not a link to ../libexec/zolt/$name"
   done
-  # Every program and module of the build lies in the system's own folder.
-  for name in "$build"/bin/*; do
-    [ -f "$root/libexec/zolt/${name##*/}" ] || fail "${name##*/} is not in $root/libexec/zolt"
-  done
+  # Every program of the build (as the build lists them) lies in the
+  # system's own folder.
+  [ -s "$build/installed_programs.txt" ] || fail "the build lists no programs to install"
+  while IFS= read -r name; do
+    [ -f "$root/libexec/zolt/$name" ] || fail "$name is not in $root/libexec/zolt"
+  done < "$build/installed_programs.txt"
   # The menu exactly as built: the launcher checks its size.
   cmp -s "$build/bin/ZOLT_EXE.EXE" "$root/libexec/zolt/ZOLT_EXE.EXE" ||
     fail "the installed ZOLT_EXE.EXE is not the one built"
