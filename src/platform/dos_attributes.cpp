@@ -109,6 +109,20 @@ std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const 
   return attributes;
 }
 
+std::optional<std::uint8_t> stored_bits_in_folder(int folder_fd, const std::string& name,
+                                                  const std::string& folder_host, bool& at_calls) {
+  char value[64];
+  long length = -1;
+  if (at_calls) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value), sizeof value, 0};
+    length = ::syscall(kGetxattrat, folder_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, kXattr, &args, sizeof args);
+    if (length < 0 && (errno == ENOSYS || errno == EINVAL || errno == EPERM)) at_calls = false;
+  }
+  if (!at_calls) length = ::lgetxattr(host_join(folder_host, name).c_str(), kXattr, value, sizeof value);
+  if (length < 0) return errno == ENODATA ? std::optional<std::uint8_t>(0) : std::nullopt;
+  return parse_dosattrib(value, static_cast<std::size_t>(length));
+}
+
 std::uint8_t attributes_with_stat(const std::string& host_path, const struct stat& st, std::uint32_t* size) {
   std::uint8_t attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;

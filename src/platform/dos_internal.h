@@ -18,6 +18,10 @@ namespace zolt::dos_internal {
 struct HostName {
   std::string host;   // the host's name (UTF-8)
   std::string dos;    // its Shift-JIS form
+  // The entry's type as the folder listing gave it (DT_REG, DT_DIR, DT_LNK,
+  // ...; DT_UNKNOWN where the file system does not say), so that a search
+  // can tell a file from a folder without a stat.
+  unsigned char type = 0;
 };
 
 // The Shift-JIS form of a host name when DOS can see it: valid UTF-8 with a
@@ -77,5 +81,13 @@ std::uint8_t attributes_with_stat(const std::string& host_path, const struct sta
 // relative to the folder; set to false when it does not, for the next.
 std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
                                   const struct stat& st, std::uint32_t* size, bool& at_calls);
+// Only the hidden/system/archive bits that user.DOSATTRIB holds for the
+// entry name of an open folder (folder_host its path), an entry the listing
+// showed as a plain file or a folder: 0 when it holds none. nullopt when
+// only attributes_in_folder can tell (the file system keeps no such
+// attribute, as FAT, whose bits are its own, or the read failed), so that
+// a names-only search takes no stat where the listing gave the type.
+std::optional<std::uint8_t> stored_bits_in_folder(int folder_fd, const std::string& name,
+                                                  const std::string& folder_host, bool& at_calls);
 
 }  // namespace zolt::dos_internal

@@ -40,7 +40,7 @@ std::vector<HostName> list_folder(const std::string& host_folder, bool* listed) 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     if (std::optional<std::string> name = dos_name_of(entry->d_name)) {
-      names.push_back(HostName{entry->d_name, std::move(*name)});
+      names.push_back(HostName{entry->d_name, std::move(*name), entry->d_type});
     }
     errno = 0;
   }

@@ -299,6 +299,63 @@ TEST_F(DosSearch, HostNamesDosCannotShowAreSkipped) {
             (std::vector<std::string>{".", "..", "LINK.TXT", "表示.TXT"}));
 }
 
+// The names-only search (FOR's) decides each entry with fewer host calls:
+// for every kind of entry, mask and pattern it finds exactly the names, in
+// the order, and the errors of find_first and find_next.
+TEST_F(DosSearch, NamesOnlyFindsWhatTheFullSearchFinds) {
+  for (const char* name : {"IO.SYS", "HID.TXT", "RO.TXT", "JUNK.TXT", "SUB/IN.TXT", "SUB/HIDIN.TXT"}) {
+    drives.write(std::string("C/") + name, "x");
+  }
+  drives.make_folder("C/HIDDIR");
+  Dos& dos = drives.dos();
+  if (xattrs()) {
+    ASSERT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::hidden | dos_attr::system), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\HID.TXT", dos_attr::hidden | dos_attr::archive), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\RO.TXT", dos_attr::read_only | dos_attr::archive), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\SUB\\HIDIN.TXT", dos_attr::system), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\HIDDIR", dos_attr::directory | dos_attr::hidden), 0);
+    ASSERT_EQ(setxattr(drives.host("C/JUNK.TXT").c_str(), "user.DOSATTRIB", "\0\2", 2, 0), 0);
+  }
+  // Links: to a file, to a hidden file, to a folder (all on the drive), out
+  // of the drive and nowhere; and an entry that is neither file nor folder.
+  namespace fs = std::filesystem;
+  fs::create_symlink(drives.host("C/README"), drives.host("C/LINK.TXT"));
+  fs::create_symlink(drives.host("C/HID.TXT"), drives.host("C/HLINK.TXT"));
+  fs::create_directory_symlink(drives.host("C/SUB"), drives.host("C/DLINK"));
+  fs::create_directory_symlink("/", drives.host("C/OUT"));
+  fs::create_symlink(drives.host("C/NOWHERE"), drives.host("C/DANGLE.TXT"));
+  ASSERT_EQ(::mkfifo(drives.host("C/PIPE.TXT").c_str(), 0644), 0);
+
+  const std::uint8_t masks[] = {0,
+                                dos_attr::hidden,
+                                dos_attr::system,
+                                dos_attr::hidden | dos_attr::system,
+                                dos_attr::directory,
+                                dos_attr::directory | dos_attr::hidden,
+                                dos_attr::read_only | dos_attr::archive,
+                                dos_attr::all};
+  const char* patterns[] = {"C:\\*.*", "C:\\*.TXT", "C:\\H*", "C:\\SUB\\*.*", "C:\\DLINK\\*.*", "C:\\IO.SYS",
+                            "C:\\*.XYZ",  "C:\\NONE\\*.*", "C:\\README\\*.*", "Q:\\*.*", "A:\\*.*"};
+  for (const char* pattern : patterns) {
+    for (const std::uint8_t mask : masks) {
+      SCOPED_TRACE(std::string(pattern) + " mask " + std::to_string(mask));
+      DirSearch search;
+      FindEntry found;
+      const int first = dos.find_first(pattern, mask, search, found);
+      std::vector<std::string> names = {"stale"};
+      EXPECT_EQ(dos.find_names(pattern, mask, names), first);
+      EXPECT_EQ(names, first == 0 ? all_names(dos, pattern, mask) : std::vector<std::string>{});
+    }
+  }
+  if (xattrs()) {   // and the table above did hide them
+    std::vector<std::string> names;
+    ASSERT_EQ(dos.find_names("C:\\*.*", 0, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"AUTOEXEC.BAT", "CONFIG.V62", "JUNK.TXT", "LINK.TXT",
+                                               "PIPE.TXT", "README", "RO.TXT", "ZOLT_APL.CFG", "ZOLT_SYS.CFG",
+                                               "a.b.c", "日本語.TXT"}));
+  }
+}
+
 // A folder that can be entered but not listed (mode 300) is not an empty
 // folder: its search is refused, and a name in it that is not spelt exactly
 // cannot be resolved (it may exist). Checked as an unprivileged user in a
