@@ -44,17 +44,31 @@ int CommandInterpreter::DosCommands::for_line(CommandInterpreter& ci, Text tail,
     for (const std::string& name : names) values.push_back(folder + name);
   }
   const Text command = tail.sub(f.command_at);
-  // The command with every %V (the "%" typed or expanded) replaced by the
-  // value, which counts as expanded text.
+  // The command cut at each %V (the "%" typed or expanded); each run puts
+  // the value between the pieces, as expanded text.
+  std::vector<Text> pieces(1);
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command.s[i] == '%' && i + 1 < command.size() && command.s[i + 1] == f.variable) {
+      pieces.emplace_back();
+      ++i;
+      continue;
+    }
+    pieces.back().push(command.s[i], command.typed[i]);
+  }
+  std::size_t piece_bytes = 0;
+  for (const Text& piece : pieces) piece_bytes += piece.size();
   const auto with_value = [&](const std::string& value) {
     Text out;
-    for (std::size_t i = 0; i < command.size(); ++i) {
-      if (command.s[i] == '%' && i + 1 < command.size() && command.s[i + 1] == f.variable) {
-        out.append(value, false);
-        ++i;
-        continue;
+    const std::size_t length = piece_bytes + (pieces.size() - 1) * value.size();
+    out.s.reserve(length);
+    out.typed.reserve(length);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (k > 0) {
+        out.s += value;
+        out.typed.insert(out.typed.end(), value.size(), false);
       }
-      out.push(command.s[i], command.typed[i]);
+      out.s += pieces[k].s;
+      out.typed.insert(out.typed.end(), pieces[k].typed.begin(), pieces[k].typed.end());
     }
     return out;
   };
@@ -68,7 +82,11 @@ int CommandInterpreter::DosCommands::for_line(CommandInterpreter& ci, Text tail,
     }
     std::size_t pos = 0;
     while (line.blank(pos) || line.is(pos, '@')) ++pos;
-    if (pos + 4 > line.size() || upper_word(line.s.substr(pos, 4)) != "ECHO") return false;
+    if (pos + 4 > line.size()) return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+      // ASCII letters in either case: only a letter gives "ECHO" this way.
+      if ((static_cast<unsigned char>(line.s[pos + k]) & 0xDF) != static_cast<unsigned char>("ECHO"[k])) return false;
+    }
     return pos + 4 == line.size() || line.blank(pos + 4) || line.s[pos + 4] == '.';
   };
   const int outer = ci.for_depth_;
