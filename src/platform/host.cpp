@@ -21,10 +21,15 @@ Host::Host(Dos& dos_, FrontEnd& front_, Clock& clock_, Processes& processes_)
 
 std::string Host::read_key() {
   front.present(screen);
-  auto key = front.take_key();
-  if (!key) return {};
-  shift_state_ = key->state;
-  return std::move(key->code);
+  for (;;) {
+    auto key = front.take_key();
+    if (!key) return {};
+    if (key->pasted && !accept_paste_) continue;   // a paste outside a field
+    shift_state_ = key->state;
+    digit_key_ = key->digit_key;
+    pasted_ = key->pasted;
+    return std::move(key->code);
+  }
 }
 
 // The wait is kept within 0-100 ms whatever is asked, so that no caller can

@@ -34,8 +34,21 @@ class Host {
   // -- key queue -----------------------------------------------------------
   // Shows the screen, then takes the next waiting key: "" when none. The
   // state that came with the key is what shift_state reads afterwards.
+  // Pasted text is dropped unless a field takes it (accept_pasted_text): a
+  // paste can never confirm a dialog or act as a key of the menu.
   std::string read_key();
   std::uint8_t shift_state() const { return shift_state_; }
+  // Of the key read last: the digit key it came from where the front end
+  // knows it (KeyEvent::digit_key, 0 = not known), and whether it was pasted
+  // text.
+  char digit_key() const { return digit_key_; }
+  bool key_was_pasted() const { return pasted_; }
+  // Whether read_key hands out pasted text; returns the setting before.
+  bool accept_pasted_text(bool accept) {
+    const bool before = accept_paste_;
+    accept_paste_ = accept;
+    return before;
+  }
   // Shows the screen and waits up to max_ms (at most POLL_WAIT_MS is
   // sensible) for a key, without taking it. Programs never spin: every loop
   // that polls calls this when read_key found nothing.
@@ -52,6 +65,9 @@ class Host {
 
  private:
   std::uint8_t shift_state_ = 0;
+  char digit_key_ = 0;
+  bool pasted_ = false;
+  bool accept_paste_ = false;
 };
 
 // What a program's main makes: the drive map from the environment (a

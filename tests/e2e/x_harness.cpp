@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -17,8 +19,16 @@ namespace {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra, const std::string& cwd,
             const std::string& log, bool own_group) {
+  // The test's environment, each setting of extra in place of its namesake
+  // (a name given twice would leave the first one in effect).
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& setting : extra) replaced = replaced || setting.rfind(name, 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
   env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char*> a, v;
   for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
@@ -106,6 +116,21 @@ int XServer::xdotool(const std::vector<std::string>& args) {
   int ws = 0;
   if (pid <= 0 || ::waitpid(pid, &ws, 0) != pid) return -1;
   return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
+std::optional<std::string> XServer::xdotool_output(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::string path = folder_ + "/xdotool.out";
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  const pid_t pid = spawn(argv, {"DISPLAY=" + display_}, "", path, false);
+  int ws = 0;
+  if (pid <= 0 || ::waitpid(pid, &ws, 0) != pid || !WIFEXITED(ws) || WEXITSTATUS(ws) != 0) return std::nullopt;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool XServer::screenshot(Shot& shot) {

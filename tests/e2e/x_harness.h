@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ class XServer {
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
 
-  // Starts argv with DISPLAY set and the extra environment ("NAME=value"),
+  // Starts argv with DISPLAY set and the extra environment ("NAME=value", in
+  // place of the test's own setting of NAME),
   // in cwd ("" = the current folder), output to log ("" = /dev/null).
   // Returns the pid (0: not started).
   pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
@@ -40,6 +42,9 @@ class XServer {
 
   // xdotool ARGS on this display; its exit status.
   int xdotool(const std::vector<std::string>& args);
+  // The same, giving what it printed (nullopt when it failed), for the
+  // queries: "search --name N", "getwindowgeometry --shell W".
+  std::optional<std::string> xdotool_output(const std::vector<std::string>& args);
 
   // The whole screen, 8-bit RGB.
   struct Shot {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -295,10 +296,38 @@ TEST_F(LauncherTest, AnInterpreterThatCannotStartIsReportedAndTheMenuComesBack) 
 }
 
 TEST_F(LauncherTest, WithoutZoltDrivesTheStartingFolderIsDriveC) {
-  extra = {{"ZOLT_DRIVES", ""}};
+  extra = {{"ZOLT_DRIVES", ""}, {"XDG_CONFIG_HOME", tree.path("config")}};
   Outcome run = launch({}, "c/MENU");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(log(), std::vector<std::string>{"ZOLT_EXE.EXE args=[C] cwd=" + tree.path("c/MENU") + " bat=0 dev=0"});
+  // One line says how to keep a map.
+  EXPECT_EQ(run.err.find("No drive map, so drive C is the working directory " + tree.path("c/MENU") + ";"), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// Without ZOLT_DRIVES the drive map file gives the drives, to the launcher
+// and through it to everything it starts (the menu, the batch and DELDRV).
+TEST_F(LauncherTest, WithoutZoltDrivesTheDriveMapFileGivesTheDrives) {
+  extra = {{"ZOLT_DRIVES", ""}, {"XDG_CONFIG_HOME", tree.path("config")}};
+  tree.write("config/zolt/drives", "# the test's drives\nC=" + tree.path("c") + "\n\nD=" + tree.path("d") + "\n");
+  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\nCD\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  Outcome run = launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The batch's CD names drive D as the file maps it; DELDRV.EXE unloads.
+  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.SYS: loaded\r\nD:\\WORK\r\nC:\\DRV\\MOUSE.SYS: unloaded\r\n");
+  EXPECT_EQ(log(), (std::vector<std::string>{menu_start("[D]"), menu_start("[D]")}));
+  EXPECT_FALSE(tree.exists("state/drivers"));
+
+  // A bad line stops the launcher before the menu, naming the line.
+  std::filesystem::remove(tree.path("control/log"));
+  tree.write("config/zolt/drives", "C=" + tree.path("c") + "\nD=" + tree.path("d") + ",disk\n");
+  run = launch();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, tree.path("config/zolt/drives") + ":2: unknown kind \"disk\" in \"D=" + tree.path("d") +
+                         ",disk\" (expected hd, scsi, fd, fd640 or other)\n");
+  EXPECT_TRUE(log().empty());
 }
 
 }  // namespace

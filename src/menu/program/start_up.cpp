@@ -150,7 +150,9 @@ int run_menu_program(Host& host, const std::string& command_line) {
     host.console_write("\r\n");
   }
 
-  // 7. The data files.
+  // 7. The data files, with what a save killed between its renames left
+  // undone put in place first.
+  finish_cut_short_save(state);
   const int loaded = load_tables(state, TABLES_BOTH);
   if (loaded == LOAD_UNREADABLE) {
     host.console_write("環境ファイルを読み込めません： " + state.unreadable_file + "\r\n");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/terminal/key_modes.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/write_all.h"
 
@@ -48,15 +49,15 @@ void restore_terminal() {
   // The modes first: whatever is typed once the main screen shows is read
   // in cooked mode.
   if (g_state.set_modes) set_modes(g_state.cooked);
-  const std::string_view leave = leave_full_screen_sequence();
-  write_all(g_state.out_fd, leave);
+  write_all(g_state.out_fd, key_modes_off_sequence());
+  write_all(g_state.out_fd, leave_full_screen_sequence());
 }
 
 void resume_full_screen() {
   if (!g_state.active) return;
   if (g_state.set_modes) set_modes(g_state.raw);
-  const std::string_view enter = enter_full_screen_sequence();
-  write_all(g_state.out_fd, enter);
+  write_all(g_state.out_fd, enter_full_screen_sequence());
+  write_all(g_state.out_fd, key_modes_on_sequence());
   g_state.repaint = 1;
   const char byte = 'c';
   if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);

@@ -81,6 +81,12 @@ int CommandInterpreter::run_batch(const std::string& host_path, const std::strin
 int CommandInterpreter::run_frames(BatchFrame& frame) {
   int status = 0;
   while (!exit_ && !frame.ended && frame.next < frame.lines.size()) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (--fuzz_lines_left_ < 0) {
+      exit_ = true;
+      break;
+    }
+#endif
     const std::string raw = frame.lines[frame.next++];
     std::size_t p = raw.find_first_not_of(" \t");
     if (p == std::string::npos) continue;

@@ -138,6 +138,12 @@ class CommandInterpreter {
   bool exit_ = false;
   int errorlevel_ = 0;
   int depth_ = 0;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The fuzz build ends the batch files of one interpreter after this many
+  // lines: a fuzzed batch may loop for ever, as it may on DOS (a GOTO back
+  // to its label, a batch that writes and starts itself).
+  long fuzz_lines_left_ = 1000;
+#endif
 };
 
 }  // namespace zolt
