@@ -109,16 +109,43 @@ std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const 
   return attributes;
 }
 
-std::optional<std::uint8_t> stored_bits_in_folder(int folder_fd, const std::string& name,
-                                                  const std::string& folder_host, bool& at_calls) {
+FolderBits folder_bits(int folder_fd, const std::string& folder_host) {
+  FolderBits folder;
+  folder.fd = folder_fd;
+  folder.host = folder_host;
+  if (folder_fd < 0) {
+    folder.at_calls = false;   // by path, entry by entry
+    return folder;
+  }
+  struct statfs fs {};
+  struct stat st {};
+  folder.fat = ::fstatfs(folder_fd, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
+  char value[64];
+  if (!folder.fat && ::fstat(folder_fd, &st) == 0 && ::fgetxattr(folder_fd, kXattr, value, sizeof value) < 0 &&
+      unsupported(errno)) {
+    folder.xattrs = false;
+    folder.device = st.st_dev;
+  }
+  return folder;
+}
+
+std::optional<std::uint8_t> stored_bits_in_folder(FolderBits& folder, const std::string& name) {
+  if (folder.fat) return std::nullopt;
+  if (!folder.xattrs) {
+    // Nothing on this file system keeps them; an entry from another (a
+    // mount point, a file bound onto this one) goes the whole way.
+    struct stat st {};
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == folder.device) return 0;
+    return std::nullopt;
+  }
   char value[64];
   long length = -1;
-  if (at_calls) {
+  if (folder.at_calls) {
     XattrArgs args{reinterpret_cast<std::uintptr_t>(value), sizeof value, 0};
-    length = ::syscall(kGetxattrat, folder_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, kXattr, &args, sizeof args);
-    if (length < 0 && (errno == ENOSYS || errno == EINVAL || errno == EPERM)) at_calls = false;
+    length = ::syscall(kGetxattrat, folder.fd, name.c_str(), AT_SYMLINK_NOFOLLOW, kXattr, &args, sizeof args);
+    if (length < 0 && (errno == ENOSYS || errno == EINVAL || errno == EPERM)) folder.at_calls = false;
   }
-  if (!at_calls) length = ::lgetxattr(host_join(folder_host, name).c_str(), kXattr, value, sizeof value);
+  if (!folder.at_calls) length = ::lgetxattr(host_join(folder.host, name).c_str(), kXattr, value, sizeof value);
   if (length < 0) return errno == ENODATA ? std::optional<std::uint8_t>(0) : std::nullopt;
   return parse_dosattrib(value, static_cast<std::size_t>(length));
 }

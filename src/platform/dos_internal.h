@@ -84,14 +84,24 @@ std::uint8_t attributes_with_stat(const std::string& host_path, const struct sta
 // relative to the folder; set to false when it does not, for the next.
 std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
                                   const struct stat& st, std::uint32_t* size, bool& at_calls);
-// Only the hidden/system/archive bits that user.DOSATTRIB holds for the
-// entry name of an open folder (folder_host its path), an entry the listing
-// showed as a plain file or a folder: 0 when it holds none. nullopt when
-// only attributes_in_folder can tell (the file system keeps no such
-// attribute, as FAT, whose bits are its own, or the read failed), so that
-// a names-only search takes no stat where the listing gave the type.
-std::optional<std::uint8_t> stored_bits_in_folder(int folder_fd, const std::string& name,
-                                                  const std::string& folder_host, bool& at_calls);
+// How the entries of an open folder keep their hidden, system and archive
+// bits, looked at once for a search that wants no more of each entry than
+// those bits (Dos::find_names).
+struct FolderBits {
+  int fd = -1;             // the open folder (-1: looked at by path)
+  std::string host;        // its host path
+  bool fat = false;        // a FAT file system: its own attribute bytes
+  bool xattrs = true;      // its file system keeps user extended attributes
+  dev_t device = 0;        // without them: the device whose entries hold none
+  bool at_calls = true;    // the kernel takes getxattrat (see attributes_in_folder)
+};
+FolderBits folder_bits(int folder_fd, const std::string& folder_host);
+// The hidden/system/archive bits of the entry name of that folder, one the
+// listing showed as a plain file or a folder: from user.DOSATTRIB, or 0
+// where the folder's file system keeps no extended attributes and the
+// entry lies on it. nullopt when only attributes_in_folder can tell (FAT,
+// an entry of another file system, a read that failed).
+std::optional<std::uint8_t> stored_bits_in_folder(FolderBits& folder, const std::string& name);
 
 // The folder of a host path ("." for a bare name, "/" for one in the root).
 std::string parent_of(const std::string& host_path);

@@ -196,6 +196,8 @@ int Dos::collect_entries(const std::string& name_pattern, std::uint8_t mask, Dir
   // A names-only search need not read user.DOSATTRIB when hidden and system
   // entries are both admitted: no bit it holds could turn an entry away.
   const bool stored_bits_matter = (mask & (dos_attr::hidden | dos_attr::system)) != (dos_attr::hidden | dos_attr::system);
+  FolderBits bits;
+  if (names_only && stored_bits_matter) bits = folder_bits(folder_fd, state.folder_host);
   for (HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
     if (names_only && (name.type == DT_REG || name.type == DT_DIR)) {
@@ -206,7 +208,7 @@ int Dos::collect_entries(const std::string& name_pattern, std::uint8_t mask, Dir
       std::uint8_t attributes = name.type == DT_DIR ? dos_attr::directory : 0;
       if (!mask_admits(attributes, mask)) continue;
       std::optional<std::uint8_t> stored = std::uint8_t{0};
-      if (stored_bits_matter) stored = stored_bits_in_folder(folder_fd, name.host, state.folder_host, at_calls);
+      if (stored_bits_matter) stored = stored_bits_in_folder(bits, name.host);
       if (stored) {
         if (mask_admits(attributes | *stored, mask)) state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
         continue;

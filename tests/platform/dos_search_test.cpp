@@ -1,6 +1,7 @@
 // DOS attributes and directory search.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/xattr.h>
@@ -353,6 +354,50 @@ TEST_F(DosSearch, NamesOnlyFindsWhatTheFullSearchFinds) {
     EXPECT_EQ(names, (std::vector<std::string>{"AUTOEXEC.BAT", "CONFIG.V62", "JUNK.TXT", "LINK.TXT",
                                                "PIPE.TXT", "README", "RO.TXT", "ZOLT_APL.CFG", "ZOLT_SYS.CFG",
                                                "a.b.c", "日本語.TXT"}));
+  }
+}
+
+// A file system that keeps no extended attributes at all (ramfs): the
+// names-only search reads none, and still sees the bits of what another
+// file system brings in (a file bound onto one of its names, a folder
+// that another file system is mounted on). Mounting takes root.
+TEST_F(DosSearch, NamesOnlyOnAFileSystemWithoutExtendedAttributes) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  drives.make_folder("C/RAM");
+  const std::string ram = drives.host("C/RAM");
+  if (::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "ramfs cannot be mounted here (not root)";
+  std::vector<std::string> mounted = {ram};
+  struct Unmount {
+    std::vector<std::string>& points;
+    ~Unmount() {
+      for (auto it = points.rbegin(); it != points.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+    }
+  } unmount{mounted};
+  for (const char* name : {"A.TXT", "B.TXT", "BOUND.TXT"}) drives.write(std::string("C/RAM/") + name, "x");
+  drives.make_folder("C/RAM/SUB");
+  drives.write("C/HID.TXT", "hidden");
+  Dos& dos = drives.dos();
+  ASSERT_EQ(dos.set_attributes("C:\\HID.TXT", dos_attr::hidden), 0);
+  ASSERT_EQ(::mount(drives.host("C/HID.TXT").c_str(), drives.host("C/RAM/BOUND.TXT").c_str(), nullptr, MS_BIND, nullptr), 0);
+  mounted.push_back(drives.host("C/RAM/BOUND.TXT"));
+  bool hidden_folder = false;
+  if (::mount("none", drives.host("C/RAM/SUB").c_str(), "tmpfs", 0, "size=64k") == 0) {
+    mounted.push_back(drives.host("C/RAM/SUB"));
+    hidden_folder = setxattr(drives.host("C/RAM/SUB").c_str(), "user.DOSATTRIB", "0x12", 4, 0) == 0;
+  }
+  for (const std::uint8_t mask : {std::uint8_t{0}, dos_attr::hidden, dos_attr::directory,
+                                  static_cast<std::uint8_t>(dos_attr::directory | dos_attr::hidden)}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    std::vector<std::string> names;
+    ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", mask, names), 0);
+    EXPECT_EQ(names, all_names(dos, "C:\\RAM\\*.*", mask));
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", 0, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  if (hidden_folder) {
+    ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", dos_attr::directory, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.TXT", "B.TXT"}));
   }
 }
 
