@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <sys/xattr.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -355,6 +356,31 @@ TEST_F(DosSearch, NamesOnlyFindsWhatTheFullSearchFinds) {
                                                "PIPE.TXT", "README", "RO.TXT", "ZOLT_APL.CFG", "ZOLT_SYS.CFG",
                                                "a.b.c", "日本語.TXT"}));
   }
+}
+
+// A big folder's stored bits are read by a few threads at once: each name
+// still gets its own bits, in the order of the listing.
+TEST_F(DosSearch, NamesOnlyInABigFolderGivesEachNameItsOwnBits) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::vector<std::string> ordinary, with_hidden;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "F" + std::to_string(10000 + i) + ".DAT";
+    const std::string path = drives.host("C/BIG/" + name);
+    drives.write("C/BIG/" + name, "x");
+    const char* stored = i % 7 == 3 ? "0x2" : i % 11 == 5 ? "0x4" : i % 13 == 0 ? "0x20" : nullptr;
+    if (stored != nullptr) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", stored, std::strlen(stored), 0), 0);
+    }
+    if (stored == nullptr || std::string(stored) == "0x20") ordinary.push_back(name);
+    if (stored == nullptr || std::string(stored) != "0x4") with_hidden.push_back(name);
+  }
+  Dos& dos = drives.dos();
+  std::vector<std::string> names;
+  ASSERT_EQ(dos.find_names("C:\\BIG\\*.DAT", 0, names), 0);
+  EXPECT_EQ(names, ordinary);
+  EXPECT_EQ(names, all_names(dos, "C:\\BIG\\*.DAT", 0));
+  ASSERT_EQ(dos.find_names("C:\\BIG\\*.DAT", dos_attr::hidden, names), 0);
+  EXPECT_EQ(names, with_hidden);
 }
 
 // A file system that keeps no extended attributes at all (ramfs): the
