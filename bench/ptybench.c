@@ -42,6 +42,11 @@
  *               step_ratio_max is the largest bytes/least of the steps,
  *               step_worst_least_bytes the least of that step.
  *
+ *   -b          back: after the keys of -k, the screen is read until it no
+ *               longer shows every TEXT of -f and then shows them all again
+ *               (the program left its screen and came back to it, as the
+ *               menu does around a launch); back_at_ns is that moment on
+ *               CLOCK_MONOTONIC, in nanoseconds.
  *   -P FILE     paste: the bytes of FILE written to the program as fast as it
  *               reads them (after -k, and a second to settle), the output
  *               read meanwhile; then the reading goes on until the
@@ -88,6 +93,12 @@ static VTermScreen *vts;
 static int cols = 80, rows = 25;
 static long long total_bytes;
 static int copy_fd = -1;
+
+static long long now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
 
 static double now_ms(void) {
   struct timespec ts;
@@ -451,8 +462,9 @@ int main(int argc, char **argv) {
   const char *proc_name = NULL;
   const char *keys = NULL;
   const char *paste_file = NULL;
+  int back = 0;
   int opt;
-  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:o:P:")) != -1) {
+  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:o:P:b")) != -1) {
     switch (opt) {
       case 'W': cols = atoi(optarg); break;
       case 'H': rows = atoi(optarg); break;
@@ -465,6 +477,7 @@ int main(int argc, char **argv) {
       case 'i': idle_s = atof(optarg); break;
       case 's': steps = atoi(optarg); break;
       case 'k': keys = optarg; break;
+      case 'b': back = 1; break;
       case 'P': paste_file = optarg; break;
       case 'o':
         copy_fd = open(optarg, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -548,6 +561,27 @@ int main(int argc, char **argv) {
       bytes[n++] = c;
     }
     to_program(bytes, n, NULL);
+    if (back && text_count > 0) {
+      int away = 0;
+      long long back_at = -1;
+      const double deadline = now_ms() + timeout_ms;
+      while (back_at < 0) {
+        const double left = deadline - now_ms();
+        if (left <= 0) {
+          errno = 0;
+          die("the screen did not come back");
+        }
+        const long got = pump((int)(left + 0.999));
+        if (got < 0) die("the program ended before its screen came back");
+        if (got == 0) continue;
+        if (!screen_shows_all(texts, text_count)) {
+          away = 1;
+        } else if (away) {
+          back_at = now_ns();
+        }
+      }
+      printf("back_at_ns=%lld\n", back_at);
+    }
     pump_until(now_ms() + 500);
   }
 

@@ -3,9 +3,9 @@
 #
 #   LIBEXECDIR/zolt/        the system's own folder: every program of the
 #                           build (the global property ZOLT_PROGRAMS: ZOLT306,
-#                           ZOLT_EXE.EXE and its twin, COMMAND, ZOL, ADDDRV,
-#                           DELDRV.EXE, ATTRIB, MORE, zolt, make_demo) and the
-#                           window module zolt_window.so, and every file of
+#                           ZOLT_EXE.EXE, the window program zolt-window,
+#                           COMMAND, ZOL, ADDDRV, DELDRV.EXE, ATTRIB, MORE,
+#                           zolt, make_demo), and every file of
 #                           the global property ZOLT_PROGRAM_FILES (a file the
 #                           programs look for beside themselves that is no
 #                           program of the build, such as a DOS helper
@@ -30,6 +30,12 @@ set(ZOLT_USER_PROGRAMS ZOLT306 zolt)
 # program added anywhere in CMakeLists.txt is installed with the others.
 function(zolt_install_programs)
   get_property(programs GLOBAL PROPERTY ZOLT_PROGRAMS)
+  # The names of what goes into the system's own folder, one a line, for the
+  # install test (build/bin may still hold programs of an older build).
+  set(names "")
+  foreach(program ${programs})
+    string(APPEND names "$<TARGET_FILE_NAME:${program}>\n")
+  endforeach()
   foreach(program ${programs})
     if(program STREQUAL "ZOLT_EXE")
       # The launcher compares the menu's size with the size this build
@@ -40,14 +46,15 @@ function(zolt_install_programs)
       install(TARGETS ${program} RUNTIME DESTINATION ${ZOLT_PROGRAM_DIR})
     endif()
   endforeach()
-  # The window module, while the window is one.
-  if(TARGET zolt_window)
-    install(TARGETS zolt_window LIBRARY DESTINATION ${ZOLT_PROGRAM_DIR})
-  endif()
   get_property(files GLOBAL PROPERTY ZOLT_PROGRAM_FILES)
   if(files)
     install(FILES ${files} DESTINATION ${ZOLT_PROGRAM_DIR})
   endif()
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME)
+    string(APPEND names "${name}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installed_programs.txt CONTENT "${names}")
   foreach(program ${ZOLT_USER_PROGRAMS})
     install(CODE "
       set(ZOLT_LINK_BINDIR [[${CMAKE_INSTALL_BINDIR}]])

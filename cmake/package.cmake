@@ -1,9 +1,9 @@
 # cpack -G DEB (in the build folder): a Debian package of what cmake --install
 # puts in place (cmake/install.cmake), installed under /usr.
 #
-# Depends: the shared libraries the programs and the window module load,
-# found by dpkg-shlibdeps (libc6, and SDL2, FreeType and libpng for the
-# window); the launcher and the menu are static. Recommends: what the
+# Depends: the shared libraries the programs load, found by dpkg-shlibdeps
+# (libc6, and SDL2, FreeType, libpng, libvterm and Xlib for the window
+# program zolt-window); the launcher and the menu are static. Recommends: what the
 # programs use when it is there: the window's fonts (xfonts-shinonome, and
 # unifont for what it lacks) and DOSBox for DOS programs. Without them the
 # menu runs in the terminal and DOS programs are refused with a message.
@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome, unifont, dosbox")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-shinonome, unifont, dosbox, bubblewrap")
 # Only the binary package; the sources are the repository.
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

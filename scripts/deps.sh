@@ -2,15 +2,15 @@
 # Installs the Debian packages the build, the tests and the demo need, when
 # they are missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox bubblewrap
           libtomlplusplus-dev)
 
 # The window front end (SDL2, FreeType, libpng, the Shinonome and Unifont
-# fonts) and its tests (a virtual X server, xdotool, ImageMagick's import),
-# the terminal's tests in a real xterm, and dialog, the paste benchmark's
-# measure.
-packages+=(pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome unifont xvfb xdotool imagemagick
-           xterm dialog)
+# fonts, Xlib) and its tests (a virtual X server, xdotool, xprop, ImageMagick's
+# import, the openbox window manager, desktop-file-validate), the terminal's
+# tests in a real xterm, and dialog, the paste benchmark's measure.
+packages+=(pkg-config libsdl2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool
+           x11-utils imagemagick openbox desktop-file-utils xterm dialog)
 
 # One question to dpkg for all of them (a second run of the demo waits for
 # nothing else): each installed package answers "NAME install ok installed".

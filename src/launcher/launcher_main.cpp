@@ -19,6 +19,7 @@
 #include "platform/processes.h"
 #include "platform/sjis.h"
 #include "platform/write_all.h"
+#include "platform/window_link/window_session.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ int run(int argc, char** argv) {
     }
   }
   zolt::DriveMap drives = zolt::DriveMap::from_environment_or_exit();
+  // ZOLT_DISPLAY=window: one window for the whole session, started here
+  // once (and, without a terminal, the session on its console).
+  const auto session = zolt::window::WindowSession::begin();
   // Everything started from here sees the same drives, also when
   // ZOLT_DRIVES was not set and drive C is the folder we were started in.
   ::setenv("ZOLT_DRIVES", drives.to_string().c_str(), 1);
@@ -50,6 +54,7 @@ int run(int argc, char** argv) {
   setup.own_path = zolt::own_program_path();
   for (int i = 1; i < argc; ++i) setup.args.push_back(zolt::sjis::from_host(argv[i]));
   if (ZOLT_EXE_SIZE >= 0) setup.expected_menu_size = static_cast<std::uint64_t>(ZOLT_EXE_SIZE);
+  if (session) setup.window_closed = [&session] { return session->closed(); };
   return zolt::run_launcher(dos, processes, console, setup);
 }
 

@@ -14,7 +14,6 @@
 #include "platform/processes.h"
 #include "platform/screen.h"
 #include "platform/terminal/terminal_image.h"
-#include "platform/window_open.h"
 
 namespace zolt {
 
@@ -84,20 +83,20 @@ struct HostBundle {
   std::unique_ptr<Processes> processes;
   std::unique_ptr<Host> host;
 };
-// open_window: how this program opens the window (window_open.h);
-// terminal_image: how it shows the picture in a terminal that can show
-// images (nullptr: cells only; see terminal/terminal_image.h).
-HostBundle make_host(window::WindowOpener open_window, terminal::TerminalImageMaker terminal_image = nullptr);
+// terminal_image: how the program shows the picture in a terminal that can
+// show images (nullptr: cells only; see terminal/terminal_image.h).
+HostBundle make_host(terminal::TerminalImageMaker terminal_image = nullptr);
 
 // The front end chosen by ZOLT_DISPLAY; the one place where that choice is made.
-// "window" without a display: a line on standard error says so and the
-// default is used; with one, open_window opens it (or says why not, and the
-// default is used). The none front end of a program takes its keys from the key script
+// "window": the client of the session's window that ZOLT_WINDOW names (see
+// window_link/window_session.h, which the programs' mains begin), with the
+// default front end's console for console text; when there is none or it
+// cannot be reached, a line on standard error says so and the default is
+// used. The none front end of a program takes its keys from the key script
 // that ZOLT_KEYS names (see key_script.h) and waits in real time; when the
 // script is exhausted and the program waits for a key, it prints
 // "no more keys in ZOLT_KEYS" to standard error and ends the program with
 // exit status 3. An unreadable script or a bad line ends it with status 1.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window,
-                                         terminal::TerminalImageMaker terminal_image = nullptr);
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, terminal::TerminalImageMaker terminal_image = nullptr);
 
 }  // namespace zolt

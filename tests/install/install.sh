@@ -27,10 +27,12 @@ check_tree() {
     [ "$(readlink "$root/bin/$name")" = "../libexec/zolt/$name" ] ||
       fail "$root/bin/$name is not a link to ../libexec/zolt/$name"
   done
-  # Every program and module of the build lies in the system's own folder.
-  for name in "$build"/bin/*; do
-    [ -f "$root/libexec/zolt/${name##*/}" ] || fail "${name##*/} is not in $root/libexec/zolt"
-  done
+  # Every program of the build (as the build lists them) lies in the
+  # system's own folder.
+  [ -s "$build/installed_programs.txt" ] || fail "the build lists no programs to install"
+  while IFS= read -r name; do
+    [ -f "$root/libexec/zolt/$name" ] || fail "$name is not in $root/libexec/zolt"
+  done < "$build/installed_programs.txt"
   # The menu exactly as built: the launcher checks its size.
   cmp -s "$build/bin/ZOLT_EXE.EXE" "$root/libexec/zolt/ZOLT_EXE.EXE" ||
     fail "the installed ZOLT_EXE.EXE is not the one built"
@@ -79,7 +81,7 @@ run_demo() {
       timeout 60 ZOLT306 'C:\ZOLT'
   ) >"$out" 2>"$work/demo-err" &
   local pid=$!
-  until grep -q 'MOUSE.SYS: loaded' "$out" 2>/dev/null || [ $waited -ge 300 ]; do
+  until grep -q 'MOUSE.COM: loaded' "$out" 2>/dev/null || [ $waited -ge 300 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
@@ -89,11 +91,11 @@ run_demo() {
   local text
   text=$(iconv -f CP932 -t UTF-8 <"$out" || cat "$out")
   [ $status -eq 0 ] || fail "the installed demo ended with status $status: $(cat "$work/demo-err") $text"
-  case "$text" in *'C:\DRIVERS\MOUSE.SYS: loaded'*'C:\DRIVERS\SOUND.SYS: loaded'*) ;;
+  case "$text" in *'C:\DRIVERS\MOUSE.COM: loaded'*'C:\DRIVERS\SOUND.COM: loaded'*) ;;
     *) fail "ADDDRV did not load the demo's drivers: $text" ;; esac
   case "$text" in *'マウスとサウンドのドライバを組み込みました。'*) ;;
     *) fail "the demo's batch did not run: $text" ;; esac
-  case "$text" in *'MOUSE.SYS: unloaded'*) ;; *) fail "DELDRV.EXE did not unload the drivers: $text" ;; esac
+  case "$text" in *'MOUSE.COM: unloaded'*) ;; *) fail "DELDRV.EXE did not unload the drivers: $text" ;; esac
   case "$text" in *'ファイルサイズが違います'*) fail "the launcher found another menu size: $text" ;; esac
   [ ! -e "$work/demo/c/ZOLT_BAT.BAT" ] || fail "the hand-over batch was left behind"
   [ ! -s "$work/demo-err" ] || fail "the installed demo wrote to standard error: $(cat "$work/demo-err")"
@@ -121,7 +123,7 @@ for package in libc6 libsdl2-2.0-0 libfreetype6 libpng16-16; do
   case ", $depends," in *", $package "*|*", $package,"*) ;; *) fail "the package does not depend on $package: $depends" ;; esac
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[ "$recommends" = "xfonts-shinonome, unifont, dosbox" ] || fail "the package recommends \"$recommends\""
+[ "$recommends" = "xfonts-shinonome, unifont, dosbox, bubblewrap" ] || fail "the package recommends \"$recommends\""
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root/usr"
 run_demo "$work/root/usr"

@@ -172,9 +172,12 @@ int run_menu_program(Host& host, const std::string& command_line) {
     save_and_tell(state, missing);
   }
 
-  // 9. The menu.
+  // 9. The menu. Its window closed by the user ends it as Ctrl+C does, with
+  // the data files saved first as on ESC RETURN.
   set_colour_scheme(state, state.settings.monochrome);
+  host.front.set_close_action([&state] { save_tables(state, TABLES_BOTH); });
   main_key_loop(state);
+  host.front.set_close_action(nullptr);
 
   // Shutdown: both files, whatever changed, then a clear screen.
   const bool saved = save_and_tell(state, TABLES_BOTH) == 0;

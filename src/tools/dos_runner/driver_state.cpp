@@ -1,4 +1,4 @@
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +16,7 @@
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "platform/write_all.h"
+#include "tools/dos_runner/dos_runner.h"
 
 namespace zolt {
 
@@ -121,6 +122,8 @@ std::string driver_state_path() {
   return home + "/.local/state/zolt/drivers";
 }
 
+std::string device_driver_loader() { return sjis::from_host(env_or_empty("ZOLT_DOS_DEVLOAD")); }
+
 bool parse_device_line(const std::string& line, DeviceLine& device) {
   std::string text = trim_blanks_and_tabs(line);
   std::size_t key_end = 0;
@@ -184,6 +187,21 @@ int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int 
       console_write(err_fd, "Bad or missing " + device.driver + "\r\n");
       result = driver_result::driver_missing;
       continue;
+    }
+    // A DOS program runs in the DOS session; a device driver needs the
+    // loader, which must itself be a DOS program.
+    if (!is_dos_executable(resolved->host_path)) {
+      const std::string loader = device_driver_loader();
+      auto found = loader.empty() ? std::nullopt : dos.resolve(loader);
+      if (!found || found->is_device || !is_dos_executable(found->host_path)) {
+        console_write(err_fd, resolved->dos_path + ": not loaded - a device driver cannot be loaded into the DOS " +
+                                  "emulator after its start" +
+                                  (loader.empty() ? std::string(" (ZOLT_DOS_DEVLOAD can name a loader)")
+                                                  : " (ZOLT_DOS_DEVLOAD: " + loader + " is not a DOS program)") +
+                                  "\r\n");
+        if (result == driver_result::done) result = driver_result::not_loaded;
+        continue;
+      }
     }
     loaded.push_back(device.params.empty() ? resolved->dos_path
                                            : resolved->dos_path + " " + device.params);

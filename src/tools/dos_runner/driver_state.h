@@ -1,6 +1,14 @@
-// The device drivers that ADDDRV "loaded": on the host nothing is loaded into
-// memory, so loading means checking the driver file and recording it, and
-// unloading (DELDRV.EXE) means forgetting every record.
+// The device drivers that ADDDRV loaded. Loading means checking the driver
+// file and recording it; the DOS session (dos_runner.h) runs each recorded
+// driver that is a DOS program (a resident driver such as a mouse driver,
+// MOUSE.COM) in its emulator before the next DOS program, once per
+// emulator, so that it serves the programs after it. A .SYS device driver
+// cannot be loaded into an emulator whose DOS has started: it is recorded
+// and run through the loader that ZOLT_DOS_DEVLOAD names (a DOS program
+// such as DEVLOAD.COM that takes the driver and its parameters), and
+// without one ADDDRV says it is not loaded. Unloading (DELDRV.EXE) forgets
+// every record; what a running emulator has loaded stays there until the
+// session ends, as resident programs do.
 //
 // The records live in a per-user state file: ZOLT_DRIVER_STATE when it is set
 // (tests), else $XDG_STATE_HOME/zolt/drivers, else
@@ -24,6 +32,7 @@ inline constexpr int file_missing = 1;     // the CONFIG-style file does not exi
 inline constexpr int driver_missing = 2;   // a DEVICE= line names no file (the others are loaded)
 inline constexpr int state_error = 3;      // the state file cannot be read or written
 inline constexpr int output_lost = 4;      // done, but the report could not be written (said on standard error)
+inline constexpr int not_loaded = 5;       // a .SYS driver without a loader (the others are loaded)
 }  // namespace driver_result
 
 // The host path of the state file.
@@ -41,9 +50,13 @@ int read_driver_records(std::vector<std::string>& records);
 // Replaces all records (an empty list removes the state file).
 int write_driver_records(const std::vector<std::string>& records);
 
+// The loader for .SYS drivers: ZOLT_DOS_DEVLOAD as DOS text, "" when unset.
+std::string device_driver_loader();
+
 // ADDDRV: reads the DEVICE= lines of config_path (a DOS path), checks that
-// each driver file exists, reports each on out_fd ("... loaded") or err_fd
-// ("Bad or missing ...") and records the loaded ones.
+// each driver file exists and can be loaded, reports each on out_fd
+// ("... loaded") or err_fd ("Bad or missing ...", "... not loaded ...")
+// and records the loaded ones.
 int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int err_fd);
 
 // DELDRV.EXE: reports each recorded driver as unloaded and forgets them all.
