@@ -53,6 +53,9 @@ class DosConsole : public ::testing::Test {
 TEST_F(DosConsole, CtrlCAtThePromptGivesANewPrompt) {
   start();
   tmux_.send_text("ECHO never");
+  // Typed and shown before Ctrl+C comes (a Ctrl+C that overtakes the typing
+  // abandons the same line, but shows none of it).
+  ASSERT_TRUE(tmux_.wait_for("C:\\>ECHO never")) << tmux_.diagnostics();
   tmux_.send_key("C-c");
   ASSERT_TRUE(tmux_.wait_for("ECHO never^C\nC:\\>")) << tmux_.diagnostics();
   tmux_.type_line("ECHO after the new prompt");

@@ -78,10 +78,12 @@ run_demo() {
     cd "$work/demo/c"
     exec env -i PATH="$root/bin:/usr/bin:/bin" HOME="$work/demo/home" TMPDIR="$work/demo/home/tmp" \
       ZOLT_DRIVES="$drives" ZOLT_DISPLAY=none ZOLT_KEYS="$work/keys" \
-      timeout 60 ZOLT306 'C:\ZOLT'
+      timeout 120 ZOLT306 'C:\ZOLT'
   ) >"$out" 2>"$work/demo-err" &
   local pid=$!
-  until grep -q 'MOUSE.COM: loaded' "$out" 2>/dev/null || [ $waited -ge 300 ]; do
+  # Up to 60 s: the drivers load in the DOS session, and a loaded machine
+  # starts the emulator slowly.
+  until grep -q 'MOUSE.COM: loaded' "$out" 2>/dev/null || [ $waited -ge 600 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
@@ -92,7 +94,7 @@ run_demo() {
   text=$(iconv -f CP932 -t UTF-8 <"$out" || cat "$out")
   [ $status -eq 0 ] || fail "the installed demo ended with status $status: $(cat "$work/demo-err") $text"
   case "$text" in *'C:\DRIVERS\MOUSE.COM: loaded'*'C:\DRIVERS\SOUND.COM: loaded'*) ;;
-    *) fail "ADDDRV did not load the demo's drivers: $text" ;; esac
+    *) fail "ADDDRV did not load the demo's drivers (status $status after waiting $((waited / 10)) s; standard error: $(cat "$work/demo-err")): $text" ;; esac
   case "$text" in *'マウスとサウンドのドライバを組み込みました。'*) ;;
     *) fail "the demo's batch did not run: $text" ;; esac
   case "$text" in *'MOUSE.COM: unloaded'*) ;; *) fail "DELDRV.EXE did not unload the drivers: $text" ;; esac
