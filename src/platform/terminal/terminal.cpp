@@ -288,12 +288,16 @@ class TerminalFrontEnd final : public FrontEnd {
       return;
     }
     geometry_ = g;
+    // Known to the signal handlers before it is set, so that no way out
+    // leaves it set.
+    terminal::set_picture_modes(terminal::image_mode_on(g.kind), terminal::image_mode_off(g.kind));
     write_all(out_, terminal::image_mode_on(g.kind));
   }
 
   void drop_picture() {
     if (!image_) return;
-    write_all(out_, image_->clear() + "\x1b[0m\x1b[2J" + std::string(terminal::image_mode_off(geometry_.kind)));
+    write_all(out_, image_->clear() + "\x1b[0m\x1b[2J" + terminal::image_mode_off(geometry_.kind));
+    terminal::set_picture_modes(nullptr, nullptr);
     image_.reset();
   }
 

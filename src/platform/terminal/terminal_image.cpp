@@ -19,7 +19,7 @@ ImageGeometry image_geometry(const GraphicsPlan& plan, int cols, int rows, int c
   return g;
 }
 
-std::string_view image_mode_on(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80h" : ""; }
-std::string_view image_mode_off(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80l" : ""; }
+const char* image_mode_on(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80h" : ""; }
+const char* image_mode_off(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80l" : ""; }
 
 }  // namespace zolt::terminal

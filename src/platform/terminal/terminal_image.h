@@ -45,7 +45,8 @@ using TerminalImageMaker = std::unique_ptr<TerminalImage> (*)(const ImageGeometr
 
 // The modes the picture needs while it shows, and their end: sixel display
 // mode (every sixel drawn from the terminal's corner, nothing scrolled).
-std::string_view image_mode_on(Graphics kind);
-std::string_view image_mode_off(Graphics kind);
+// Constants ("" for none), so that the signal handlers can write them too.
+const char* image_mode_on(Graphics kind);
+const char* image_mode_off(Graphics kind);
 
 }  // namespace zolt::terminal

@@ -7,11 +7,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -304,6 +307,69 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   rig.front->present(rig.screen);
   rig.pty.output();
   EXPECT_EQ(FakeImage::everything, 2);
+}
+
+// The sixel display mode that the picture sets is reset on every way out,
+// and set again when a stopped menu goes on. Each way is taken by a child
+// process that shows the picture on the pty.
+TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
+  struct Way {
+    const char* what;
+    void (*take)();
+    bool goes_on;   // stopped, continued, then the picture's mode is set again
+  };
+  const Way ways[] = {
+      {"an ending signal", [] { raise(SIGTERM); }, false},
+      {"a crash", [] { raise(SIGSEGV); }, false},
+      {"abort", [] { std::abort(); }, false},
+      {"exit", [] { std::exit(0); }, false},
+      {"suspend", [] { raise(SIGTSTP); }, true},
+  };
+  const std::string on = "\x1b[?80h", off = "\x1b[?80l";
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalOptions options{ColourDepth::direct, false};
+      options.image_maker = make_fake_image;
+      ManualClock clock;
+      auto front = make_terminal_front_end_on(clock, pty.slave(), pty.slave(), options);
+      Screen screen;
+      front->present(screen);
+      way.take();
+      if (write(pty.slave(), "<went on>", 9) != 9) _exit(2);
+      _exit(0);   // without restoring: only the way itself restored
+    }
+    answer_as_sixel_terminal(pty, "");
+    std::string out;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      out += pty.output();
+      int status = 0;
+      const pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
+      if (got == child && WIFSTOPPED(status)) kill(child, SIGCONT);
+      ended = got == child && !WIFSTOPPED(status);
+    }
+    out += pty.output();
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended);
+    const std::size_t set = out.find(on);
+    ASSERT_NE(set, std::string::npos);
+    const std::size_t reset = out.find(off, set);
+    EXPECT_NE(reset, std::string::npos);
+    if (way.goes_on) {
+      const std::size_t again = out.find(on, reset);
+      EXPECT_NE(again, std::string::npos);
+      EXPECT_LT(again, out.find("<went on>"));
+    }
+  }
 }
 
 TEST(TerminalFrontEnd, CellsAskedForAskTheTerminalNothing) {
