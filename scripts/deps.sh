@@ -13,8 +13,9 @@ for pkg in pkg-config libsdl2-dev libfreetype-dev libpng-dev xfonts-shinonome un
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 # The terminal's picture: libsixel for sixel (its sixel2png decodes in the
-# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb.
-for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm; do
+# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb,
+# with DejaVu Sans Mono and a Japanese font (VL Gothic) for its cells.
+for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm fonts-dejavu-core fonts-vlgothic; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
