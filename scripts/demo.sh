@@ -19,7 +19,7 @@ fi
 bash scripts/deps.sh
 echo "== building into build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB MORE zolt zolt_window make_demo >/dev/null
+cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB MORE FIND SORT CHOICE zolt zolt_window make_demo >/dev/null
 
 drives=$(build/bin/make_demo "$repo/demo")
 

@@ -60,7 +60,7 @@ bool on_host_path(const std::string& program) {
 std::vector<DemoApp> demo_apps() {
   return {
       {2, "日付と時刻を表示する", "ユーティリティ", "C:\\APPS\\CLOCK", "CLK", 'D', 0,
-       {"ECHO 日付と時刻を表示します。", "date", "ECHO ２秒後にメニューへ戻ります……", "sleep 2"},
+       {"ECHO 日付と時刻を表示します。", "ECHO.|DATE", "ECHO.|TIME", "ECHO ２秒後にメニューへ戻ります……", "sleep 2"},
        {"FILES=20", "BUFFERS=20"}},
       {2, "マウスとサウンドを組み込む", "ドライバ付き", "C:\\APPS\\DRIVERS", "DRV", 'M', 0x0003,
        {"ECHO マウスとサウンドのドライバを組み込みました。", "TYPE C:\\APPS\\DRIVERS\\README.TXT", "sleep 2"},

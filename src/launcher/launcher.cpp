@@ -48,6 +48,28 @@ void restore(Dos& dos, const Location& where) {
   dos.change_directory(where.saved);
 }
 
+// What tells one state of a file from another: a hand-over batch that the
+// menu wrote in this cycle is a new file, or the old one written again.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified {};
+  timespec changed {};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> stamp_of(const Dos& dos, const std::string& path) {
+  auto resolved = dos.resolve(path);
+  struct stat st {};
+  if (!resolved || resolved->is_device || ::stat(resolved->host_path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 std::string hand_over_name(const char* templ, char letter) {
   std::string name = templ;
   name[0] = letter;
@@ -129,6 +151,9 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
     // 6. The menu program, with the drive letter and the user argument.
     std::vector<std::string> menu_args{std::string(1, letter)};
     if (argument) menu_args.push_back(*argument);
+    // A batch left from before (one the menu could not delete: a
+    // write-protected drive) is told from one the menu writes now.
+    const std::optional<FileStamp> stale = stamp_of(dos, batch);
     const int menu_status = processes.run_menu(menu->host_path, menu_args);
     // A menu ended by a signal (Ctrl+C, kill) ends the loop with the
     // shells' status for it, 128 + the signal's number, so that
@@ -139,10 +164,16 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
       return menu_status;
     }
 
-    // 7. No batch: the loop ends where it began.
-    if (!ordinary_file_exists(dos, batch)) {
+    // 7. No batch: the loop ends where it began. Nor is a batch that the
+    // menu did not write in this cycle ever run: it is the one that was
+    // there before the menu started (its exit was confirmed, or it wrote
+    // nothing), so the loop ends as after a confirmed exit.
+    // A menu whose save at its end failed ends the loop with that failure,
+    // never with status 0 (a launch it handed over still runs: the user was
+    // told, and asked for the launch).
+    if (!ordinary_file_exists(dos, batch) || (stale && stamp_of(dos, batch) == stale)) {
       restore(dos, here);
-      return 0;
+      return menu_status == MENU_STATUS_NOT_SAVED ? MENU_STATUS_NOT_SAVED : 0;
     }
     // 8-9. The batch runs from the saved location.
     restore(dos, here);

@@ -2,9 +2,13 @@
 // own folder, runs the hand-over batch that the menu leaves behind through
 // the command interpreter, unloads the drivers with DELDRV.EXE when the
 // device list exists, deletes the hand-over files and starts the menu again,
-// until the menu ends without leaving a batch. Exit status 0, 1 when the
-// menu program cannot be run or a batch cannot be deleted, and 128 + N when
-// the menu was ended by signal N.
+// until the menu ends without leaving a batch. Only a batch that the menu
+// wrote in the cycle is run: one that was there before the menu started
+// (left from before and not deletable, a read-only drive) ends the loop as
+// if there were none. Exit status 0, 1 when the menu program cannot be run
+// or a batch cannot be deleted, 2 when the menu could not save its data
+// files at its end (MENU_STATUS_NOT_SAVED), and 128 + N when the menu was
+// ended by signal N.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +56,8 @@ std::optional<std::string> user_argument(const Dos& dos, const std::vector<std::
 
 // The launcher loop. Returns 0 when the menu ended without a batch, 1 when
 // the menu program is missing (or a batch file cannot be deleted, which
-// would otherwise run again after every later menu exit).
+// would otherwise run again after every later menu exit), 2 when the menu's
+// last save failed, 128 + N after a signal.
 int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
                  const LauncherSetup& setup);
 

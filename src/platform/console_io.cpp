@@ -34,9 +34,32 @@ std::string console_line(std::string_view bytes, ConsoleForm form) {
   return sjis::from_host(bytes);
 }
 
+namespace {
+
+// Text that every form writes as it is: printable ASCII, TAB and line ends
+// (a CR only before its LF). Such text needs no look at the descriptor.
+bool plain_ascii(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7F) continue;
+    if (c == '\n' || c == '\t') continue;
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int console_write(int fd, std::string_view sjis) {
   if (sjis.empty()) return 0;
+  if (plain_ascii(sjis)) return write_all(fd, sjis);
   return write_all(fd, console_bytes(sjis, console_form(fd)));
+}
+
+std::string write_failure_message(int error) {
+  if (error == ENOSPC || error == EFBIG || error == EDQUOT) return "Insufficient disk space";
+  return "Write fault (" + sjis::from_utf8_lossy(std::strerror(error)) + ")";
 }
 
 int console_control(int fd, std::string_view bytes) {

@@ -39,6 +39,11 @@ std::string console_line(std::string_view bytes, ConsoleForm form);
 // whether to say so.
 int console_write(int fd, std::string_view sjis);
 
+// The words for output that could not be written (the errno of the failed
+// write), as DOS says them: "Insufficient disk space" for a full disk, a
+// quota or the file-size limit, else "Write fault" with the host's reason.
+std::string write_failure_message(int error);
+
 // Control bytes for the terminal itself (CLS): written unfiltered, and only
 // when the descriptor is a terminal.
 int console_control(int fd, std::string_view bytes);

@@ -14,6 +14,8 @@
 
 #include "platform/drives.h"
 
+struct stat;
+
 namespace zolt {
 
 // DOS error numbers used as results (0 = done).
@@ -55,6 +57,8 @@ struct FindEntry {
   std::string name;           // Shift-JIS name as the host folder holds it
   std::uint8_t attributes = 0;
   std::uint32_t size = 0;     // bytes (clamped), 0 for folders
+  std::string host_path;      // the host entry it is (empty for "." and ".."), so that a
+                              // command working through many entries needs no second lookup
 };
 
 // The state of one directory search; searches nest freely because each holds
@@ -115,8 +119,12 @@ class Dos {
   // missing last component is kept as given. Errors: invalid_drive for an
   // unmapped letter, not_ready for a floppy without a medium (the folder is
   // not touched), path_not_found for a missing folder on the way or a path
-  // longer than DOS_PATH_MAX.
-  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr) const;
+  // longer than DOS_PATH_MAX. A symbolic link must stay inside the drive's
+  // folder: one that leads out of it, or nowhere, is refused
+  // (access_denied, or path_not_found on the way for one that leads
+  // nowhere), and link_out, when given, says that this was the reason.
+  std::optional<ResolvedPath> resolve(const std::string& dos_path, int* error = nullptr,
+                                      bool* link_out = nullptr) const;
   // The DOS path of a host path that lies inside a drive's folder.
   std::optional<std::string> dos_path_of_host(const std::string& host_path) const;
 
@@ -158,6 +166,19 @@ class Dos {
   int make_directory(const std::string& path);
   int remove_directory(const std::string& path);
 
+  // -- descriptors (dos_streams.cpp), for commands that stream a file ------
+  // A plain file opened for reading: fd is the descriptor, or -1 for NUL
+  // (which reads as empty); CON is refused (access_denied), as is a folder.
+  int open_read(const std::string& path, int& fd) const;
+  // The same for a file that find_first of this Dos found; info (when
+  // given) gets its fstat.
+  int open_read(const FindEntry& found, int& fd, struct ::stat* info = nullptr) const;
+  // The file target (resolved) created or emptied, or opened at its end
+  // when append is set, as DOS's create does it: not on a write-protected
+  // drive, not over a folder, nor over a read-only, hidden or system file
+  // (access_denied), and only a name that may be made. fd is -1 for NUL.
+  int open_write(const ResolvedPath& target, bool append, int& fd);
+
   // -- attributes ----------------------------------------------------------
   // Read-only from the owner's write permission, directory from the entry's
   // type, hidden/system/archive from user.DOSATTRIB ("0x.." text) or, on a
@@ -175,6 +196,14 @@ class Dos {
   // not_ready.
   int find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
   int find_next(DirSearch& search, FindEntry& found) const;
+  // Find first in the folder that parent's last entry names (parent's last
+  // find gave a directory), for name_pattern (a name with wildcards, no
+  // folder): the same as find_first of that folder's path followed by
+  // name_pattern, but the folder is taken as the parent search found it, not
+  // looked up again from the drive's root, so a walk of a whole tree lists
+  // each folder once (whatever the case of its host names).
+  int find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
+                    DirSearch& search, FindEntry& found) const;
 
   // -- environment ---------------------------------------------------------
   // Values are Shift-JIS; the host environment holds them in UTF-8. The DOS
@@ -202,6 +231,9 @@ class Dos {
   // A file about to be written: resolved, not a folder, not read-only, on a
   // drive that takes writes. 0 or the DOS error.
   int writable_target(const std::string& path, ResolvedPath& target, bool must_exist) const;
+  // The entries of the folder that search's state names, for find_first and
+  // find_first_in.
+  int search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
 
   DriveMap drives_;
   int current_drive_ = 2;

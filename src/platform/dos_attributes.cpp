@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -65,6 +66,50 @@ namespace dos_internal {
 std::optional<std::uint8_t> attributes_of_host(const std::string& host_path, std::uint32_t* size) {
   struct stat st {};
   if (stat(host_path.c_str(), &st) != 0) return std::nullopt;
+  return attributes_with_stat(host_path, st, size);
+}
+
+namespace {
+
+// getxattrat(2) (Linux 6.13): the extended attribute of a name inside an
+// open folder, without walking the whole path again. Its number is the
+// same on every architecture (the numbers of new calls are shared).
+constexpr long kGetxattrat = 464;
+
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+}  // namespace
+
+std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
+                                  const struct stat& st, std::uint32_t* size, bool& at_calls) {
+  if (!at_calls || S_ISLNK(st.st_mode)) return attributes_with_stat(host_path, st, size);
+  char value[64];
+  XattrArgs args{reinterpret_cast<std::uintptr_t>(value), sizeof value, 0};
+  const long length = ::syscall(kGetxattrat, folder_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, kXattr, &args, sizeof args);
+  if (length < 0 && (errno == ENOSYS || errno == EINVAL || errno == EPERM)) {
+    at_calls = false;   // an older kernel (or a filter): by path from now on
+    return attributes_with_stat(host_path, st, size);
+  }
+  if (length < 0 && unsupported(errno)) return attributes_with_stat(host_path, st, size);   // FAT, say
+  std::uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= dos_attr::read_only;
+  if (size != nullptr) {
+    const auto limit = std::numeric_limits<std::uint32_t>::max();
+    *size = S_ISDIR(st.st_mode) ? 0
+            : static_cast<unsigned long long>(st.st_size) > limit
+                ? limit
+                : static_cast<std::uint32_t>(st.st_size);
+  }
+  if (length > 0) attributes |= parse_dosattrib(value, static_cast<std::size_t>(length));
+  return attributes;
+}
+
+std::uint8_t attributes_with_stat(const std::string& host_path, const struct stat& st, std::uint32_t* size) {
   std::uint8_t attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;
   if ((st.st_mode & S_IWUSR) == 0) attributes |= dos_attr::read_only;

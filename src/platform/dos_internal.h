@@ -2,6 +2,8 @@
 // the host layer's interface.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,5 +70,12 @@ int error_of_errno(int error, int fallback);
 // itself shows them) of the host file at host_path; nullopt when it does not
 // exist. Follows symbolic links.
 std::optional<std::uint8_t> attributes_of_host(const std::string& host_path, std::uint32_t* size = nullptr);
+// The same for an entry whose stat (following links) is known.
+std::uint8_t attributes_with_stat(const std::string& host_path, const struct stat& st, std::uint32_t* size = nullptr);
+// The same for the entry name of an open folder, whose lstat is known (a
+// link is looked at by its path). at_calls: the kernel takes the calls
+// relative to the folder; set to false when it does not, for the next.
+std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
+                                  const struct stat& st, std::uint32_t* size, bool& at_calls);
 
 }  // namespace zolt::dos_internal

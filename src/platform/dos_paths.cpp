@@ -320,10 +320,15 @@ void Dos::follow_current_directory() const {
   }
 }
 
-std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error) const {
+std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error, bool* link_out) const {
+  if (link_out != nullptr) *link_out = false;
   const auto fail = [&](int code) -> std::optional<ResolvedPath> {
     if (error != nullptr) *error = code;
     return std::nullopt;
+  };
+  const auto fail_link = [&](int code) -> std::optional<ResolvedPath> {
+    if (link_out != nullptr) *link_out = true;
+    return fail(code);
   };
   if (dos_path.size() > DOS_PATH_MAX || dos_path.find('\0') != std::string::npos) {
     return fail(dos_error::path_not_found);
@@ -408,9 +413,9 @@ std::optional<ResolvedPath> Dos::resolve(const std::string& dos_path, int* error
       // the entry is there, and a caller told "not found" might go on to
       // create a file of that name, which would go through the link.
       std::optional<std::string> target = real_path(next);
-      if (!target) return fail(last ? dos_error::access_denied : dos_error::path_not_found);
+      if (!target) return fail_link(last ? dos_error::access_denied : dos_error::path_not_found);
       if (!root) root = real_root(*entry);
-      if (!host_within(*root, *target)) return fail(dos_error::access_denied);
+      if (!host_within(*root, *target)) return fail_link(dos_error::access_denied);
     }
     // (What is not a link is a folder exactly when its lstat says so.)
     if (!last && !(have_stat && !link ? S_ISDIR(st.st_mode) : is_folder(next))) return fail(dos_error::path_not_found);

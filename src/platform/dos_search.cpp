@@ -1,11 +1,14 @@
 // Directory search as on DOS: find first and find next with the wildcards
 // "*" and "?" and an attribute mask. Every search holds its own state.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -17,6 +20,11 @@ using namespace dos_internal;
 struct DirSearch::State {
   std::vector<FindEntry> entries;
   std::size_t next = 0;
+  // The folder searched, so that a search below one of its entries can go on
+  // from there (Dos::find_first_in) without resolving its path again.
+  int drive = 0;
+  std::string folder_dos;    // canonical, "X:\" or "X:\DIR"
+  std::string folder_host;
 };
 
 DirSearch::DirSearch() = default;
@@ -112,43 +120,79 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   if (folder->is_device || stat(folder->host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return dos_error::path_not_found;
   }
+  search.state->drive = folder->drive;
+  search.state->folder_dos = folder->dos_path;
+  search.state->folder_host = folder->host_path;
+  return search_folder(name_pattern, mask, search, found);
+}
+
+int Dos::find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
+                       DirSearch& search, FindEntry& found) const {
+  search.state = std::make_unique<DirSearch::State>();
+  found = FindEntry{};
+  const DirSearch::State* above = parent.state.get();
+  if (above == nullptr || above->next == 0 || above->next > above->entries.size()) return dos_error::path_not_found;
+  const std::size_t at = above->next - 1;
+  const FindEntry& entry = above->entries[at];
+  if ((entry.attributes & dos_attr::directory) == 0 || entry.host_path.empty()) return dos_error::path_not_found;
+  // The same limit as for the whole pattern written out.
+  std::string folder_dos = with_separator(above->folder_dos) + entry.name;
+  if (folder_dos.size() + 1 + name_pattern.size() > DOS_PATH_MAX) return dos_error::path_not_found;
+  search.state->drive = above->drive;
+  search.state->folder_dos = std::move(folder_dos);
+  search.state->folder_host = entry.host_path;
+  return search_folder(name_pattern, mask, search, found);
+}
+
+int Dos::search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search,
+                       FindEntry& found) const {
+  DirSearch::State& state = *search.state;
   // Only the volume label was asked for, and the host has none.
   if (mask == dos_attr::volume || name_pattern.empty()) return dos_error::file_not_found;
 
-  std::vector<FindEntry>& entries = search.state->entries;
-  const bool at_root = folder->dos_path.size() <= 3;
+  const bool at_root = state.folder_dos.size() <= 3;
   if (!at_root) {
     for (const char* dots : {".", ".."}) {
       if (name_matches(name_pattern, dots) && mask_admits(dos_attr::directory, mask)) {
-        entries.push_back(FindEntry{dots, dos_attr::directory, 0});
+        state.entries.push_back(FindEntry{dots, dos_attr::directory, 0, {}});
       }
     }
   }
-  const DriveEntry* drive = drives_.find(folder->drive);
+  const DriveEntry* drive = drives_.find(state.drive);
   // The drive's real folder, looked up only when a link needs it.
   std::optional<std::string> root;
   // A folder that cannot be listed is not an empty one: the search is
   // refused, so that no caller takes "cannot look" for "not there".
   bool listed = false;
-  const std::vector<HostName> names = list_folder(folder->host_path, &listed);
+  std::vector<HostName> names = list_folder(state.folder_host, &listed);
   if (!listed) return dos_error::access_denied;
-  for (const HostName& name : names) {
+  // Names are looked at inside the open folder, not by their whole path.
+  const int folder_fd = ::open(state.folder_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool at_calls = folder_fd >= 0;
+  for (HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
-    const std::string host = host_join(folder->host_path, name.host);
+    const std::string host = host_join(state.folder_host, name.host);
     struct stat link {};
-    if (lstat(host.c_str(), &link) != 0) continue;
+    if ((folder_fd >= 0 ? ::fstatat(folder_fd, name.host.c_str(), &link, AT_SYMLINK_NOFOLLOW)
+                        : ::lstat(host.c_str(), &link)) != 0) {
+      continue;
+    }
     if (S_ISLNK(link.st_mode)) {
       // Links that lead outside the drive, or nowhere, are not shown.
       std::optional<std::string> target = real_path(host);
-      if (!root) root = drive != nullptr ? real_root(*drive) : folder->host_path;
+      if (!root) root = drive != nullptr ? real_root(*drive) : state.folder_host;
       if (!target || !host_within(*root, *target)) continue;
     }
     std::uint32_t size = 0;
-    std::optional<std::uint8_t> attributes = attributes_of_host(host, &size);
+    // A plain entry's lstat is its stat: only a link is looked at again.
+    std::optional<std::uint8_t> attributes =
+        S_ISLNK(link.st_mode) ? attributes_of_host(host, &size)
+                              : attributes_in_folder(folder_fd, name.host, host, link, &size, at_calls);
     if (!attributes || !mask_admits(*attributes, mask)) continue;
-    entries.push_back(FindEntry{name.dos, *attributes, size});
+    state.entries.push_back(FindEntry{std::move(name.dos), *attributes, size, host});
   }
-  if (entries.empty()) return dos_error::file_not_found;
+  if (folder_fd >= 0) ::close(folder_fd);
+  if (state.entries.empty()) return dos_error::file_not_found;
   return find_next(search, found);
 }
 

@@ -28,7 +28,7 @@ int HostProcesses::run(const std::string& host_path, const std::vector<std::stri
   start.start_here = here;
   start.host_path = host_path;
   start.argv.push_back(host_path);
-  for (std::string& a : host_arguments(dos_, true, args)) start.argv.push_back(std::move(a));
+  for (std::string& a : host_arguments(dos_, true, args).args) start.argv.push_back(std::move(a));
   start.env_set.push_back(drive_map_variable(dos_));
 
   if (front_) front_->leave_full_screen();

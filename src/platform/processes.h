@@ -10,6 +10,11 @@ namespace zolt {
 class Dos;
 class FrontEnd;
 
+// The menu program's exit status when it could not save its data files at
+// its end (the user has been told on screen): the launcher does not end
+// with status 0 then, but with this one.
+inline constexpr int MENU_STATUS_NOT_SAVED = 2;
+
 class Processes {
  public:
   virtual ~Processes() = default;

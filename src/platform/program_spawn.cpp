@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "platform/program_start.h"
+#include "platform/write_all.h"
 
 extern char** environ;
 
@@ -113,6 +114,60 @@ void stop_child(pid_t pid, int& status) {
   }
 }
 
+// The output pipe of a child (ProgramStart::copy_output_to): what comes
+// through it goes to the target with every write checked; after the first
+// failure the rest is read and dropped.
+struct OutputCopy {
+  int from = -1;
+  int to = -1;
+  int error = 0;
+  bool open = true;   // the pipe has not reached its end
+
+  // Reads what is there (once, or until nothing is left when drain is set).
+  void take(bool drain) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(from, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) open = false;
+      if (n <= 0) return;
+      if (error == 0) error = write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)));
+      if (!drain) return;
+    }
+  }
+};
+
+// Waits for the child (for at most timeout_ms when it is above 0) while
+// copying its output. True when it ended.
+bool wait_copying(pid_t pid, long timeout_ms, int& status, OutputCopy& copy) {
+  const long deadline = now_ms() + timeout_ms;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool ended = false;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) {
+      ended = true;
+      break;
+    }
+    if (w < 0 && errno != EINTR) break;
+    long wait_ms = -1;
+    if (timeout_ms > 0) {
+      wait_ms = deadline - now_ms();
+      if (wait_ms <= 0) break;
+    }
+    // Without a pidfd (older kernels) the child's end is looked for between
+    // short waits.
+    if (pidfd < 0 && (wait_ms < 0 || wait_ms > 20)) wait_ms = 20;
+    pollfd p[2] = {{copy.from, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    const nfds_t count = pidfd >= 0 ? 2 : 1;
+    if (!copy.open) p[0].fd = -1;   // only the child's end is waited for now
+    const int ready = ::poll(p, count, static_cast<int>(wait_ms > 1000000 ? 1000000 : wait_ms));
+    if (ready > 0 && copy.open && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) copy.take(false);
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return ended;
+}
+
 }  // namespace
 
 ProgramEnd start_and_wait(const ProgramStart& start) {
@@ -126,7 +181,21 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
 
   // The chosen descriptors out of the way first, so that placing one never
   // overwrites another that is still to be placed.
-  const int moved[3] = {::fcntl(start.io.in, F_DUPFD_CLOEXEC, 10), ::fcntl(start.io.out, F_DUPFD_CLOEXEC, 10),
+  // Output to be copied goes through a pipe of our own.
+  OutputCopy copy;
+  int pipe_in = -1;
+  if (start.copy_output_to >= 0) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      end.start_errno = errno;
+      return end;
+    }
+    copy.from = ends[0];
+    copy.to = start.copy_output_to;
+    pipe_in = ends[1];
+  }
+  const int out = pipe_in >= 0 ? pipe_in : start.io.out;
+  const int moved[3] = {::fcntl(start.io.in, F_DUPFD_CLOEXEC, 10), ::fcntl(out, F_DUPFD_CLOEXEC, 10),
                         ::fcntl(start.io.err, F_DUPFD_CLOEXEC, 10)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -164,8 +233,28 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   for (int fd : moved) {
     if (fd >= 0) ::close(fd);
   }
+  if (pipe_in >= 0) ::close(pipe_in);   // the child holds the pipe's input now
   if (r != 0) {
     end.start_errno = r;
+  } else if (copy.from >= 0) {
+    int wstatus = 0;
+    const long limit_ms = start.timeout_seconds > 0 ? start.timeout_seconds * 1000L : 0;
+    bool ended = wait_copying(pid, limit_ms, wstatus, copy);
+    if (!ended) {
+      end.timed_out = true;
+      stop_child(pid, wstatus);
+      ended = true;
+    }
+    // What the child wrote before it ended, without waiting for anything
+    // it left behind that still holds the pipe.
+    ::fcntl(copy.from, F_SETFL, ::fcntl(copy.from, F_GETFL) | O_NONBLOCK);
+    if (copy.open) copy.take(true);
+    end.output_errno = copy.error;
+    if (WIFEXITED(wstatus)) end.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) {
+      end.status = 128 + WTERMSIG(wstatus);
+      end.signalled = true;
+    }
   } else {
     int wstatus = 0;
     bool ended = false;
@@ -186,6 +275,7 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
     }
   }
 
+  if (copy.from >= 0) ::close(copy.from);
   for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &old_actions[i], nullptr);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return end;

@@ -64,14 +64,16 @@ bool is_own_program(const std::string& host_path, const std::string& own_folder)
   return std::filesystem::equivalent(folder_of(host_path), own_folder, ec);
 }
 
-std::string translate_argument(const Dos& dos, const std::string& arg) {
+std::optional<std::string> translate_argument(const Dos& dos, const std::string& arg) {
   const std::string as_text = sjis::to_utf8(arg);
   if (arg.empty() || arg[0] == '-' || arg[0] == '/') return as_text;
   if (arg.find_first_of("*?") != std::string::npos) return as_text;
   const bool written_as_path =
       (arg.size() >= 2 && ascii_letter(arg[0]) && arg[1] == ':') || has_separator(arg);
   int error = 0;
-  auto resolved = dos.resolve(arg, &error);
+  bool link_out = false;
+  auto resolved = dos.resolve(arg, &error, &link_out);
+  if (link_out) return std::nullopt;
   if (!resolved || resolved->is_device || resolved->host_path.empty()) return as_text;
   struct stat st {};
   if (::stat(resolved->host_path.c_str(), &st) == 0) return resolved->host_path;
@@ -82,10 +84,25 @@ std::string translate_argument(const Dos& dos, const std::string& arg) {
   return as_text;
 }
 
-std::vector<std::string> host_arguments(const Dos& dos, bool own_program, const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  out.reserve(args.size());
-  for (const std::string& a : args) out.push_back(own_program ? sjis::to_utf8(a) : translate_argument(dos, a));
+bool argument_leads_out(const Dos& dos, const std::string& arg) { return !translate_argument(dos, arg); }
+
+HostArguments host_arguments(const Dos& dos, bool own_program, const std::vector<std::string>& args) {
+  HostArguments out;
+  out.args.reserve(args.size());
+  for (const std::string& a : args) {
+    if (own_program) {
+      out.args.push_back(sjis::to_utf8(a));
+      continue;
+    }
+    std::optional<std::string> host = translate_argument(dos, a);
+    if (!host) {
+      out.refused = a;
+      const bool lettered = a.size() >= 2 && ascii_letter(a[0]) && a[1] == ':';
+      out.refused_drive = lettered ? sjis::upper_ascii(a.substr(0, 1))[0] : static_cast<char>('A' + dos.current_drive());
+      return out;
+    }
+    out.args.push_back(std::move(*host));
+  }
   return out;
 }
 

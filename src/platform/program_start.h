@@ -21,6 +21,7 @@
 
 #include <signal.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,14 @@ struct ProgramStart {
   // nothing of its own at once (the menu waits for a key), so that nothing
   // it starts can inherit the start's single processor.
   bool start_here = false;
+  // >= 0: the child's standard output (io.out is then not used) is a pipe
+  // whose bytes start_and_wait copies to this descriptor while it waits,
+  // with every write checked, so that output lost on the way (a full disk,
+  // the file-size limit) is known: ProgramEnd::output_errno. After a failed
+  // write the rest is read and dropped, so the child never waits on a full
+  // pipe. What is still in the pipe when the child ends is copied too; a
+  // process the child left behind is not waited for.
+  int copy_output_to = -1;
 };
 
 struct ProgramEnd {
@@ -64,6 +73,7 @@ struct ProgramEnd {
   int start_errno = 0;      // why it could not be started
   bool timed_out = false;
   bool signalled = false;   // ended by a signal (status is 128 + its number)
+  int output_errno = 0;     // copy_output_to: the errno of the first copy that failed
 };
 
 ProgramEnd start_and_wait(const ProgramStart& start);
@@ -91,11 +101,26 @@ bool is_own_program(const std::string& host_path, const std::string& own_folder)
 //  - it is written as a path (a drive "X:" or a "\" in it) and its folder
 //    exists (a file that the program is to create).
 // A bare word such as "hello" that names nothing stays a word.
-std::string translate_argument(const Dos& dos, const std::string& arg);
+// Refused (nullopt) when it names something on a mapped drive through a
+// symbolic link that leads out of the drive (or nowhere): the program would
+// be given the DOS text and make a stray host file of that name, or reach
+// past the drive through the link.
+std::optional<std::string> translate_argument(const Dos& dos, const std::string& arg);
 
 // The arguments for a program: this system's own programs take DOS text
 // themselves and get every argument as text in UTF-8 (own_program); any
-// other program gets them through translate_argument.
-std::vector<std::string> host_arguments(const Dos& dos, bool own_program, const std::vector<std::string>& args);
+// other program gets them through translate_argument. When an argument is
+// refused, refused holds it (DOS text) and refused_drive its drive letter;
+// the program must not be started.
+struct HostArguments {
+  std::vector<std::string> args;
+  std::optional<std::string> refused;
+  char refused_drive = 0;
+};
+HostArguments host_arguments(const Dos& dos, bool own_program, const std::vector<std::string>& args);
+
+// True when translate_argument refuses the argument (for a caller that
+// checks a path before it puts it on a command line).
+bool argument_leads_out(const Dos& dos, const std::string& arg);
 
 }  // namespace zolt

@@ -99,7 +99,7 @@ void hand_to_nobody(const std::string& root) {
 }
 
 Outcome run_unprivileged(const std::vector<std::string>& command, const test::TempTree& tree,
-                         const std::string& keys) {
+                         const std::string& keys, const std::string& drives = "C=c", const std::string& cwd = "c") {
   tree.write("keys.txt", keys);
   std::vector<std::string> args;
   std::string program = command[0];
@@ -110,10 +110,18 @@ Outcome run_unprivileged(const std::vector<std::string>& command, const test::Te
   }
   args.insert(args.end(), command.begin() + 1, command.end());
   hand_to_nobody(tree.root);
+  // "C=c;D=d": the folders of the tree.
+  std::string map;
+  for (std::size_t pos = 0; pos < drives.size();) {
+    std::size_t end = drives.find(';', pos);
+    if (end == std::string::npos) end = drives.size();
+    const std::string entry = drives.substr(pos, end - pos);
+    map += (map.empty() ? "" : ";") + entry.substr(0, 2) + tree.path(entry.substr(2));
+    pos = end + 1;
+  }
   return test::run_process(program, args,
-                           {{"ZOLT_DRIVES", "C=" + tree.path("c")}, {"ZOLT_DISPLAY", "none"},
-                            {"ZOLT_KEYS", tree.path("keys.txt")}},
-                           tree.path("c"), "", 30);
+                           {{"ZOLT_DRIVES", map}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", tree.path("keys.txt")}},
+                           tree.path(cwd), "", 30);
 }
 
 std::set<std::string> names_in(const std::string& folder) {
@@ -277,7 +285,8 @@ TEST(DataFilesThroughTheMenu, ASaveKilledAtAnyMomentLeavesOldOrNewBytes) {
 
 // A quit whose table save passes the file-size limit: the write fails (the
 // program is not killed by SIGXFSZ), the window waits for its key, the old
-// table stays whole and nothing is left beside it.
+// table stays whole, nothing is left beside it, and the program does not end
+// with status 0.
 TEST(DataFilesThroughTheMenu, AQuitPastTheFileSizeLimitKeepsTheOldTable) {
   for (const bool key_for_the_window : {false, true}) {
     SCOPED_TRACE(key_for_the_window ? "with a key for the window" : "no key for the window");
@@ -289,8 +298,9 @@ TEST(DataFilesThroughTheMenu, AQuitPastTheFileSizeLimitKeepsTheOldTable) {
         "/usr/bin/prlimit", {"--fsize=4000", test::bin_program("ZOLT_EXE.EXE"), "C", "C:\\MENU"},
         {{"ZOLT_DRIVES", "C=" + tree.path("c")}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", tree.path("keys.txt")}},
         tree.path("c"), "", 30);
-    // Without the key the program is found waiting at the window.
-    EXPECT_EQ(run.status, key_for_the_window ? 0 : 3) << run.err;
+    // Without the key the program is found waiting at the window; with it,
+    // the program ends with the failure status of a save that failed.
+    EXPECT_EQ(run.status, key_for_the_window ? 2 : 3) << run.err;
     EXPECT_EQ(tree.read("c/MENU/ZOLT_APL.CFG"), OLD_TABLE);
     EXPECT_EQ(tree.read("c/MENU/ZOLT_SYS.CFG"), SETTINGS_FILE);   // small enough: saved
     EXPECT_EQ(names_in(tree.path("c/MENU")), (std::set<std::string>{"ZOLT_APL.CFG", "ZOLT_SYS.CFG"}));
@@ -319,6 +329,122 @@ TEST(DataFilesThroughTheMenu, ALaunchPastTheFileSizeLimitLeavesNoHandOverFile) {
   EXPECT_EQ(tree.read("c/MENU/ZOLT_APL.CFG"), TABLE_FILE);
   EXPECT_EQ(tree.read("c/MENU/ZOLT_SYS.CFG"), SETTINGS_FILE);
   EXPECT_EQ(run.out.find("ECHO A LINE"), std::string::npos) << "the batch must not have run";
+}
+
+// kill -9 during a deletion of an entry with its start-up files (DEL,
+// RETURN, RETURN): the table on disk never holds the entry without its
+// files, since the table is saved before the files go. Each kill lands
+// within 2 ms after the first change on disk is seen (a file gone, or the
+// table replaced), where a wrong order would show. Bounded in count.
+TEST(DataFilesThroughTheMenu, ADeletionKilledAtAnyMomentNeverLeavesTheEntryWithoutItsFiles) {
+  constexpr int KILLS = 40;
+  TempTree tree;
+  std::string table = blank_table();
+  table.replace(0, 96, record(1, "APP", "C:\\APP", "ZAP"));
+  tree.write("keys.txt", "WAIT:100\nDEL\nWAIT:50\nRETURN\nWAIT:50\nRETURN\nWAIT:200\nESC\nWAIT:100\nRETURN\n");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"ZOLT_DRIVES", "C=" + tree.path("c")}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", tree.path("keys.txt")}};
+  const auto fresh = [&] {
+    tree.write("c/MENU/ZOLT_SYS.CFG", SETTINGS_FILE);
+    tree.write("c/MENU/ZOLT_APL.CFG", table);
+    tree.write("c/APP/AUTOEXEC.ZAP", "ECHO\r\n");
+    tree.write("c/APP/CONFIG.ZAP", "FILES=20\r\n");
+  };
+  const auto inode_of = [&](const std::string& relative) {
+    struct stat st {};
+    return ::stat(tree.path(relative).c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  // The whole run once: the entry and its files go.
+  fresh();
+  const Outcome whole = test::run_process(test::bin_program("ZOLT_EXE.EXE"), {"C", "C:\\MENU"}, env, tree.path("c"), "", 30);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_EQ(tree.read("c/MENU/ZOLT_APL.CFG"), blank_table());
+  ASSERT_FALSE(tree.exists("c/APP/AUTOEXEC.ZAP"));
+  ASSERT_FALSE(tree.exists("c/APP/CONFIG.ZAP"));
+
+  int registered = 0, gone_files_kept = 0, gone = 0, broken = 0;
+  unsigned seed = 4711;
+  for (int i = 0; i < KILLS; ++i) {
+    fresh();
+    const ino_t table_inode = inode_of("c/MENU/ZOLT_APL.CFG");
+    seed = seed * 1103515245u + 12345u;
+    const long delay_us = static_cast<long>((seed >> 8) % 2000);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const char* name : test::CLEARED_VARIABLES) ::unsetenv(name);
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      if (::chdir(tree.path("c").c_str()) != 0) ::_exit(126);
+      ::execl(test::bin_program("ZOLT_EXE.EXE").c_str(), "ZOLT_EXE.EXE", "C", "C:\\MENU", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Until the first change on disk (at most 10 s), then the kill.
+    for (int look = 0; look < 200'000; ++look) {
+      if (!tree.exists("c/APP/AUTOEXEC.ZAP") || inode_of("c/MENU/ZOLT_APL.CFG") != table_inode) break;
+      ::usleep(50);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string saved = tree.read("c/MENU/ZOLT_APL.CFG");
+    const bool entry = saved == table;
+    const bool files = tree.exists("c/APP/AUTOEXEC.ZAP") && tree.exists("c/APP/CONFIG.ZAP");
+    if (entry && files) {
+      ++registered;
+    } else if (!entry && saved == blank_table()) {
+      ++(files ? gone_files_kept : gone);
+    } else {
+      ++broken;   // the entry without its files, or a table that is neither
+    }
+  }
+  EXPECT_EQ(broken, 0);
+  std::cout << "[ figures  ] " << KILLS << " killed deletions: " << registered << " entry and files kept, "
+            << gone_files_kept << " entry gone with its files still there, " << gone << " both gone, " << broken
+            << " entry left without its files\n";
+}
+
+// A hand-over batch left on a read-only drive C (run as an unprivileged
+// user: root may delete anything): the menu cannot delete it and says so,
+// and when the user confirms the exit the launcher does not run it, because
+// the menu did not write it in this cycle. The loop ends normally.
+TEST(DataFilesThroughTheMenu, AStaleBatchThatCannotBeDeletedIsNeverRun) {
+  TempTree tree;
+  tree.write("c/ZOLT_BAT.BAT", "@ECHO stale batch ran\r\n");
+  tree.write("d/MENU/ZOLT_SYS.CFG", SETTINGS_FILE);
+  tree.write("d/MENU/ZOLT_APL.CFG", TABLE_FILE);
+  hand_to_nobody(tree.root);
+  ::chmod(tree.path("c").c_str(), 0555);
+  // A key for the message about the stale file, then the exit confirmed.
+  const Outcome run = run_unprivileged({test::bin_program("ZOLT306"), "D:\\MENU"}, tree,
+                                       "WAIT:200\nRETURN\n" + quit_keys(), "C=c;D=d", "c");
+  ::chmod(tree.path("c").c_str(), 0755);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(test::u8s(u8"前回の引き渡しファイルを削除できません")), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("stale batch ran"), std::string::npos) << "the stale batch must not run";
+  EXPECT_TRUE(tree.exists("c/ZOLT_BAT.BAT"));
+  EXPECT_EQ(tree.read("d/MENU/ZOLT_APL.CFG"), TABLE_FILE);
+}
+
+// The save at the end fails (the settings folder is read-only): after its
+// notices on row 25 the menu ends with a failure status, and so does the
+// launcher, never with 0.
+TEST(DataFilesThroughTheMenu, AFailedSaveAtTheExitEndsTheLauncherWithAFailure) {
+  TempTree tree;
+  tree.write("c/MENU/ZOLT_SYS.CFG", SETTINGS_FILE);
+  tree.write("c/MENU/ZOLT_APL.CFG", TABLE_FILE);
+  hand_to_nobody(tree.root);
+  ::chmod(tree.path("c/MENU").c_str(), 0555);
+  // The exit confirmed, then a key for each file's notice.
+  const Outcome run = run_unprivileged({test::bin_program("ZOLT306"), "C:\\MENU"}, tree,
+                                       quit_keys() + "WAIT:200\nRETURN\nWAIT:200\nRETURN\n");
+  ::chmod(tree.path("c/MENU").c_str(), 0755);
+  EXPECT_EQ(run.status, 2) << run.out << run.err;
+  EXPECT_EQ(tree.read("c/MENU/ZOLT_SYS.CFG"), SETTINGS_FILE);
+  EXPECT_EQ(tree.read("c/MENU/ZOLT_APL.CFG"), TABLE_FILE);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The saver and the start-up-file viewer through the real programs in tmux:
 // "/" starts the saver, whose lines the terminal shows, and a key ends it
 // with the menu back as it was; SHIFT+RETURN shows a demo entry's files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_harness.h"
+#include "tools/process_runner.h"
 
 namespace zolt::e2e {
 namespace {
@@ -95,6 +100,73 @@ TEST_F(ScreensThroughTheLauncher, ShiftReturnShowsTheBatchEntrysStartUpFiles) {
   ASSERT_TRUE(tmux_.send_key("Escape"));
   ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
   EXPECT_EQ(tmux_.screen().find("[FileName:"), std::string::npos);
+}
+
+// The keys that wake the saver, through the real menu program with keys
+// from a script in real time (the none front end): "/", a wait, RETURN
+// RETURN 10 ms apart never launches the selected entry (the demo's clock
+// batch: the hand-over batch would be written and the menu would end). The
+// same RETURN without the saver does launch it, so the test can tell.
+TEST(SaverWake, ReturnTwice10MsApartNeverLaunches) {
+  const struct {
+    const char* what;
+    std::string keys;
+    bool launches;
+  } cases[] = {
+      {"the saver woken by RETURN RETURN 10 ms apart", "/\nWAIT:1000\nRETURN\nWAIT:10\nRETURN\n", false},
+      {"the saver woken by RETURN RETURN RETURN 10 ms apart",
+       "/\nWAIT:1000\nRETURN\nWAIT:10\nRETURN\nWAIT:10\nRETURN\n", false},
+      {"RETURN without the saver", "RETURN\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string drives = make_demo_drives(dir.path());
+    ASSERT_FALSE(drives.empty()) << "make_demo failed";
+    // Unless it launched, the menu is left with ESC, RETURN.
+    ASSERT_TRUE(write_file(dir.path() + "/keys.txt", "WAIT:500\n" + c.keys + "WAIT:800\nESC\nWAIT:300\nRETURN\n"));
+    const test::Outcome run = test::run_process(
+        bin_dir() + "/ZOLT_EXE.EXE", {"C", "C:\\ZOLT"},
+        {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", dir.path() + "/keys.txt"}},
+        dir.path() + "/c", "", 60);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_exists(dir.path() + "/c/ZOLT_BAT.BAT"), c.launches);
+  }
+}
+
+// The device editor on a definition file that is a symbolic link out of the
+// drive, through the real menu with a real host program as the work editor
+// (touch, which makes the file it is given): no stray host file named after
+// the DOS path appears, and the file outside is not touched.
+TEST(EditorOnALinkOut, MakesNoStrayFile) {
+  TempDir dir;
+  const std::string drives = make_demo_drives(dir.path());
+  ASSERT_FALSE(drives.empty()) << "make_demo failed";
+  const std::string c = dir.path() + "/c";
+  ASSERT_TRUE(write_file(dir.path() + "/outside.cfg", "DEVICE=X.SYS\r\n"));
+  ASSERT_EQ(::symlink((dir.path() + "/outside.cfg").c_str(), (c + "/ZOLT/ZOLT_DEV.C03").c_str()), 0);
+  // The work editor (the settings' first line) becomes touch.
+  std::string settings = read_file(c + "/ZOLT/ZOLT_SYS.CFG").value_or("");
+  settings.replace(0, settings.find("\r\n"), "touch");
+  ASSERT_TRUE(write_file(c + "/ZOLT/ZOLT_SYS.CFG", settings));
+  // ROLL UP opens the device screen; slot 3 is named, RETURN starts the
+  // editor; a key for the message; ESC twice and RETURN leave.
+  ASSERT_TRUE(write_file(dir.path() + "/keys.txt",
+                         "WAIT:500\nROLL_UP\nWAIT:200\nDOWN\nDOWN\nRETURN\nTEXT:SOUND\nRETURN\nWAIT:300\nx\n"
+                         "WAIT:300\nESC\nWAIT:300\nESC\nWAIT:300\nRETURN\n"));
+  const test::Outcome run = test::run_process(
+      bin_dir() + "/ZOLT_EXE.EXE", {"C", "C:\\ZOLT"},
+      {{"ZOLT_DRIVES", drives}, {"ZOLT_DISPLAY", "none"}, {"ZOLT_KEYS", dir.path() + "/keys.txt"}}, c, "", 60);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  std::vector<std::string> stray;
+  for (const auto& e : std::filesystem::directory_iterator(c)) {
+    if (e.path().filename().string().find("ZOLT_DEV") != std::string::npos) stray.push_back(e.path().filename());
+  }
+  EXPECT_TRUE(stray.empty()) << stray.front();
+  EXPECT_EQ(read_file(dir.path() + "/outside.cfg").value_or(""), "DEVICE=X.SYS\r\n");
+  struct stat st {};
+  EXPECT_EQ(::lstat((c + "/ZOLT/ZOLT_DEV.C03").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself stays";
 }
 
 }  // namespace

@@ -241,6 +241,44 @@ TEST_F(LauncherTest, BatchThatCannotBeDeletedStopsTheLoop) {
   EXPECT_EQ(log().size(), 1u);
 }
 
+// A batch that was there before the menu started, and that the menu did not
+// write again (it could not delete it, and the user quit): never run; the
+// loop ends as after a quit. One that the menu writes over it does run.
+TEST_F(LauncherTest, ABatchTheMenuDidNotWriteInThisCycleIsNeverRun) {
+  tree.write("d/ZOLT_BAT.BAT", "@ECHO stale ran\r\n");
+  Outcome run = launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(log().size(), 1u);
+  EXPECT_TRUE(tree.exists("d/ZOLT_BAT.BAT"));
+
+  std::filesystem::remove(tree.path("control/log"));
+  std::filesystem::remove(tree.path("control/count"));
+  cycle(0, "@ECHO fresh ran\r\n");
+  run = launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "fresh ran\r\n");
+  EXPECT_EQ(log().size(), 2u);
+  EXPECT_FALSE(tree.exists("d/ZOLT_BAT.BAT"));
+}
+
+// A menu whose save at its end failed: the launcher ends with its status,
+// not with 0; a launch it handed over still runs first.
+TEST_F(LauncherTest, AMenuWhoseLastSaveFailedEndsTheLoopWithAFailure) {
+  extra = {{"ZOLT_FAKE_STATUS", "2"}};
+  Outcome run = launch();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(log().size(), 1u);
+
+  std::filesystem::remove(tree.path("control/log"));
+  std::filesystem::remove(tree.path("control/count"));
+  cycle(0, "@ECHO launched\r\n");
+  run = launch();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "launched\r\n");
+  EXPECT_EQ(log().size(), 2u);
+}
+
 TEST_F(LauncherTest, AnInterpreterThatCannotStartIsReportedAndTheMenuComesBack) {
   const std::string missing = tree.path("nowhere/COMMAND");
   extra = {{"COMSPEC", missing}};

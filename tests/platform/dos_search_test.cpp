@@ -227,6 +227,65 @@ TEST_F(DosSearch, NestedSearchesKeepTheirOwnPlace) {
   EXPECT_EQ(a.name, "ZOLT_SYS.CFG");
 }
 
+// A search below an entry of another goes on from that entry's own host
+// folder: it finds what find_first of the whole path finds, also for
+// folders whose names differ only in case (where the path alone would name
+// the exact match), and it keeps the limits of a written-out path.
+TEST_F(DosSearch, ASearchBelowAFoundFolderListsThatFolder) {
+  drives.write("C/games/low.txt", "x");
+  drives.write("C/GAMES/UP.TXT", "x");
+  drives.write(utf8(u8"C/表/中.TXT"), "x");
+  Dos& dos = drives.dos();
+  const auto below = [&](const std::string& folder_name) {
+    std::vector<std::string> names;
+    DirSearch outer;
+    FindEntry a;
+    for (int r = dos.find_first("C:\\*.*", dos_attr::all, outer, a); r == 0; r = dos.find_next(outer, a)) {
+      if (a.name != folder_name) continue;
+      DirSearch inner;
+      FindEntry b;
+      for (int q = dos.find_first_in(outer, "*.*", 0, inner, b); q == 0; q = dos.find_next(inner, b)) {
+        names.push_back(b.name);
+      }
+    }
+    return names;
+  };
+  EXPECT_EQ(below("games"), std::vector<std::string>{"low.txt"});
+  EXPECT_EQ(below("GAMES"), std::vector<std::string>{"UP.TXT"});
+  EXPECT_EQ(below("DOS"), all_names(dos, "C:\\DOS\\*.*", 0));
+  EXPECT_EQ(below("表"), std::vector<std::string>{"中.TXT"});   // its last byte 5Ch is no separator
+
+  // Not below a file, nor before the first find.
+  DirSearch outer, inner;
+  FindEntry a, b;
+  EXPECT_EQ(dos.find_first_in(outer, "*.*", 0, inner, b), dos_error::path_not_found);
+  ASSERT_EQ(dos.find_first("C:\\README", 0, outer, a), 0);
+  EXPECT_EQ(dos.find_first_in(outer, "*.*", 0, inner, b), dos_error::path_not_found);
+
+  // Deep enough that the path with the pattern grows longer than a DOS path:
+  // refused where find_first of the written-out path is refused.
+  std::string deep = "C";
+  for (int i = 10; i < 22; ++i) deep += "/LONGFOLDER" + std::to_string(i);
+  drives.write(deep + "/X.TXT", "x");
+  DirSearch level;
+  ASSERT_EQ(dos.find_first("C:\\LONGFOLDER10", dos_attr::directory, level, a), 0);
+  std::string path = "C:\\LONGFOLDER10";
+  bool refused = false;
+  for (int i = 11; i < 22 && !refused; ++i) {
+    DirSearch next;
+    const std::string name = "LONGFOLDER" + std::to_string(i);
+    const int r = dos.find_first_in(level, name, dos_attr::directory, next, a);
+    DirSearch direct;
+    FindEntry c;
+    EXPECT_EQ(r, dos.find_first(path + "\\" + name, dos_attr::directory, direct, c)) << path;
+    refused = r != 0;
+    path += "\\" + name;
+    level = std::move(next);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_GT(path.size(), DOS_PATH_MAX);
+}
+
 TEST_F(DosSearch, HostNamesDosCannotShowAreSkipped) {
   drives.write("C/SKIP/\xFF\xFE.TXT", "x");        // not UTF-8
   drives.write(utf8(u8"C/SKIP/\uD55C\uAD6D.TXT"), "x");     // no Shift-JIS form

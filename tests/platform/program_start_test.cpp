@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -190,6 +191,46 @@ std::string allowed_processors(const std::string& status_file) {
 // moment later it runs on the parent's set of processors again, and so does
 // the parent. The parent's set is narrowed to two processors first (when
 // there are two), so that "back" cannot mean "all of them".
+// Output copied through a pipe of ours (copy_output_to): every byte
+// arrives, a write that fails is reported and the child still runs to its
+// end, a process the child leaves behind holding the pipe is not waited
+// for, and the time limit still holds.
+TEST_F(ProgramStartTest, CopiedOutputArrivesWholeOrItsLossIsReported) {
+  const std::string target = folder_ + "/copy";
+  const int file = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ProgramStart start{"/bin/sh", {"sh", "-c", "head -c 1000000 /dev/zero | tr '\\0' x; echo end; exit 4"}, {}, {}};
+  start.copy_output_to = file;
+  std::string out;
+  ProgramEnd end = run(start, &out);
+  ::close(file);
+  EXPECT_EQ(end.status, 4);
+  EXPECT_EQ(end.output_errno, 0);
+  EXPECT_EQ(file_text(target), std::string(1000000, 'x') + "end\n");
+  EXPECT_EQ(out, "") << "io.out is not used";
+
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  start.copy_output_to = full;
+  end = run(start);
+  ::close(full);
+  EXPECT_EQ(end.status, 4) << "the child ran to its end";
+  EXPECT_EQ(end.output_errno, ENOSPC);
+
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  timespec before {}, after {};
+  ::clock_gettime(CLOCK_MONOTONIC, &before);
+  ProgramStart leaves{"/bin/sh", {"sh", "-c", "sleep 5 & echo started"}, {}, {}};
+  leaves.copy_output_to = null;
+  EXPECT_EQ(run(leaves).status, 0);
+  ProgramStart slow{"/bin/sh", {"sh", "-c", "echo x; exec sleep 30"}, {}, {}};
+  slow.copy_output_to = null;
+  slow.timeout_seconds = 1;
+  const ProgramEnd stopped = run(slow);
+  ::clock_gettime(CLOCK_MONOTONIC, &after);
+  ::close(null);
+  EXPECT_TRUE(stopped.timed_out);
+  EXPECT_LT(after.tv_sec - before.tv_sec, 5) << "neither waits for what it need not";
+}
+
 TEST_F(ProgramStartTest, AChildStartedHereGetsTheParentsProcessorsBack) {
   cpu_set_t before;
   ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
@@ -242,15 +283,66 @@ TEST(HostArguments, OwnProgramsGetTextOthersGetHostPathsForWhatExists) {
     args.push_back(k.arg);
     others.push_back(k.other);
   }
-  EXPECT_EQ(host_arguments(dos, false, args), others);
+  EXPECT_EQ(host_arguments(dos, false, args).args, others);
+  EXPECT_FALSE(host_arguments(dos, false, args).refused);
   std::vector<std::string> texts = args;
   texts.back() = reinterpret_cast<const char*>(u8"表");
-  EXPECT_EQ(host_arguments(dos, true, args), texts) << "this system's own programs take DOS text";
+  EXPECT_EQ(host_arguments(dos, true, args).args, texts) << "this system's own programs take DOS text";
 
   EXPECT_TRUE(is_own_program(c + "/A.TXT", c));
   EXPECT_TRUE(is_own_program(c + "/SUB/../A.TXT", c));
   EXPECT_FALSE(is_own_program(c + "/SUB/B.TXT", c));
   EXPECT_FALSE(is_own_program("/no/such/X", "/no/such"));
+}
+
+// A name that reaches its file through a symbolic link out of the drive (or
+// a link that leads nowhere) is refused, never handed over as DOS text: an
+// editor would make a stray host file of that name in the current folder.
+// A link that stays inside the drive is followed as before. This system's
+// own programs take DOS text and are never refused.
+TEST(HostArguments, ALinkOutOfTheDriveIsRefused) {
+  test::TempDrives drives;
+  drives.map('C');
+  drives.map('D');
+  drives.write("C/ZOLT/IN.TXT", "x");
+  drives.write("D/OUTSIDE.TXT", "x");
+  const std::string c = drives.folder('C');
+  std::filesystem::create_symlink(drives.folder('D') + "/OUTSIDE.TXT", c + "/ZOLT/ZOLT_DEV.C03");
+  std::filesystem::create_symlink(drives.folder('D'), c + "/AWAY");
+  std::filesystem::create_symlink(c + "/ZOLT/GONE.TXT", c + "/ZOLT/DANGLING.TXT");
+  std::filesystem::create_symlink(c + "/ZOLT/GONE", c + "/NOWHERE");
+  std::filesystem::create_symlink(c + "/ZOLT/IN.TXT", c + "/ZOLT/NEAR.TXT");
+  Dos& dos = drives.dos();
+  const struct {
+    std::string arg;
+    char drive;   // 0 = not refused
+  } cases[] = {
+      {"C:\\ZOLT\\ZOLT_DEV.C03", 'C'},   // a file that is a link out
+      {"c:\\zolt\\zolt_dev.c03", 'C'},
+      {"C:\\AWAY\\OUTSIDE.TXT", 'C'},    // through a folder that is a link out
+      {"C:\\AWAY\\NEW.TXT", 'C'},        // a file to be made there
+      {"AWAY", 'C'},                       // a bare word that names the link
+      {"C:\\ZOLT\\DANGLING.TXT", 'C'},   // a link that leads nowhere
+      {"C:\\NOWHERE\\X.TXT", 'C'},
+      {"C:\\ZOLT\\NEAR.TXT", 0},         // a link inside the drive
+      {"D:\\OUTSIDE.TXT", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.arg);
+    EXPECT_EQ(argument_leads_out(dos, k.arg), k.drive != 0);
+    const HostArguments mapped = host_arguments(dos, false, {"-x", k.arg, "tail"});
+    if (k.drive != 0) {
+      ASSERT_TRUE(mapped.refused);
+      EXPECT_EQ(*mapped.refused, k.arg);
+      EXPECT_EQ(mapped.refused_drive, k.drive);
+    } else {
+      EXPECT_FALSE(mapped.refused);
+      EXPECT_EQ(mapped.args.size(), 3u);
+    }
+    EXPECT_FALSE(host_arguments(dos, true, {k.arg}).refused) << "own programs take DOS text";
+  }
+  EXPECT_EQ(host_arguments(dos, false, {"C:\\ZOLT\\NEAR.TXT"}).args,
+            std::vector<std::string>{c + "/ZOLT/NEAR.TXT"});
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST(WindowModule, TheProgramsLinkNoWindowLibrariesAndTheModuleDoes) {
                 libraries.find("statically linked") != std::string::npos)
         << program << ": " << libraries;
     EXPECT_EQ(libraries.find("libSDL2"), std::string::npos) << program;
+    // The menu draws the picture for terminals that show images with the
+    // window's fonts and PNG code; linked statically, it loads none of them,
+    // and only a build without static linking (the sanitizers') shows them.
+    if (std::string(program) == "ZOLT_EXE.EXE") continue;
     EXPECT_EQ(libraries.find("libfreetype"), std::string::npos) << program;
     EXPECT_EQ(libraries.find("libpng"), std::string::npos) << program;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "menu/model/data_files.h"
 #include "menu/model/menu_state.h"
@@ -376,7 +377,9 @@ bool MainLoop::on_del(Polled&) {
   if (launch_class_of(n) == LAUNCH_CLASS_EMPTY) {
     error_beep(s);
   } else {
-    if (delete_application(s, n) == 1) save_and_tell(s, TABLES_APPS);
+    // The table first, then the files (see application_deletion.h).
+    std::vector<std::string> files;
+    if (delete_application(s, n, files) == 1 && save_and_tell(s, TABLES_APPS) == 0) delete_startup_files(s, files);
     redraw();
   }
   return true;

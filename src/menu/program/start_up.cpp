@@ -24,8 +24,10 @@
 //   after the next quit.
 // - Files that a save cut short by a killed program left beside the data
 //   files are removed before loading.
-// - The exit status is 0 after a normal end and 1 when the program refused to
-//   run or the user declined the first run; the launcher does not look at it.
+// - The exit status is 0 after a normal end, 1 when the program refused to
+//   run or the user declined the first run, and MENU_STATUS_NOT_SAVED (2)
+//   when the save at the end failed (the user was told on row 25): the
+//   launcher then ends with that status instead of 0.
 #include "menu/program/start_up.h"
 
 #include <optional>
@@ -173,9 +175,9 @@ int run_menu_program(Host& host, const std::string& command_line) {
   main_key_loop(state);
 
   // Shutdown: both files, whatever changed, then a clear screen.
-  save_and_tell(state, TABLES_BOTH);
+  const bool saved = save_and_tell(state, TABLES_BOTH) == 0;
   clear_screen_at_end(host.screen);
-  return 0;
+  return saved ? 0 : MENU_STATUS_NOT_SAVED;
 }
 
 }  // namespace zolt

@@ -132,8 +132,10 @@ std::optional<std::vector<std::string>> expand_runner_template(
 std::vector<std::pair<std::string, std::string>> dosbox_names(const std::string& host_folder);
 
 // Runs program and waits. Returns its ERRORLEVEL (0-255), or 1 after a
-// message on io.err when it could not run.
-int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io);
+// message on io.err when it could not run. When the program's output could
+// not all be written to io.out (a full disk), output_error (when given) is
+// the errno of the write that failed.
+int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io, int* output_error = nullptr);
 
 // The message when no emulator is there (the word is put in front).
 inline constexpr const char* NEEDS_DOS_EMULATOR =

@@ -100,7 +100,8 @@ const char* step_name(char step) {
 
 }  // namespace
 
-int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
+int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io, int* output_error) {
+  if (output_error != nullptr) *output_error = 0;
   auto say = [&](const std::string& sjis) { console_write(io.err, sjis + "\r\n"); };
 
   std::string error;
@@ -192,7 +193,10 @@ int run_dos_program(const Dos& dos, const DosProgram& program, SpawnIo io) {
   if (log_fd >= 0) ::close(log_fd);
 
   if (plan->capture_output) {
-    if (auto output = read_bytes(w + "/OUTPUT.TXT")) console_write(io.out, *output);
+    if (auto output = read_bytes(w + "/OUTPUT.TXT")) {
+      const int error = console_write(io.out, *output);
+      if (error != 0 && output_error != nullptr) *output_error = error;
+    }
   }
   if (child.status < 0) {
     say("Cannot execute " + sjis::from_host(plan->argv[0]) + " (" +

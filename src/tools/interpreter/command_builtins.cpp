@@ -1,6 +1,7 @@
-// The commands of the interpreter: the table by which the parser finds them,
-// and those that print or change something: ECHO, CD, SET, PATH, TYPE, DIR,
-// CLS, PAUSE and the drive change. Their messages are those of the DOS
+// The commands of the interpreter: the one table by which the parser finds
+// them, and those that print or change something: ECHO, CD, SET, PATH, TYPE,
+// DIR, CLS, PAUSE and the drive change (the other DOS commands are in
+// command_dos.h). Their messages are those of the DOS
 // commands they copy.
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "platform/console_text.h"
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
-#include "tools/interpreter/command_internal.h"
+#include "tools/interpreter/command_dos.h"
 
 extern char** environ;
 
@@ -61,6 +62,27 @@ const CommandInterpreter::Builtin* CommandInterpreter::find_builtin(const std::s
        },
        nullptr},
       {"CALL", [](I& ci, Text tail, BatchFrame* frame) { return ci.execute(tail, frame, true); }, nullptr},
+      // The commands of MS-DOS 5/6 beyond the batch language (command_dos.h).
+      {"COPY", nullptr, &DosCommands::copy},
+      {"DEL", nullptr, &DosCommands::del},
+      {"ERASE", nullptr, &DosCommands::del},
+      {"REN", nullptr, &DosCommands::ren},
+      {"RENAME", nullptr, &DosCommands::ren},
+      {"MD", nullptr, &DosCommands::md},
+      {"MKDIR", nullptr, &DosCommands::md},
+      {"RD", nullptr, &DosCommands::rd},
+      {"RMDIR", nullptr, &DosCommands::rd},
+      {"TRUENAME", nullptr, &DosCommands::truename},
+      {"FOR", &DosCommands::for_line, nullptr},
+      {"VER", nullptr, &DosCommands::ver},
+      {"VOL", nullptr, &DosCommands::vol},
+      {"DATE", nullptr, &DosCommands::date},
+      {"TIME", nullptr, &DosCommands::time},
+      {"PROMPT", nullptr, &DosCommands::prompt},
+      {"BREAK", nullptr, &DosCommands::break_state},
+      {"VERIFY", nullptr, &DosCommands::verify_state},
+      {"LH", &DosCommands::loadhigh, nullptr},
+      {"LOADHIGH", &DosCommands::loadhigh, nullptr},
   };
   for (const Builtin& builtin : BUILTINS) {
     if (name == builtin.name) return &builtin;

@@ -14,7 +14,7 @@
 #include "platform/dos_text.h"
 #include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
-#include "tools/interpreter/command_internal.h"
+#include "tools/interpreter/command_dos.h"
 
 namespace zolt {
 
@@ -81,7 +81,8 @@ std::string CommandInterpreter::current_location() const {
   return loc;
 }
 
-std::string CommandInterpreter::prompt() const { return current_location() + ">"; }
+// The prompt as PROMPT's text gives it ($P$G when it is not set).
+std::string CommandInterpreter::prompt() const { return DosCommands::prompt_text(*this); }
 
 int CommandInterpreter::run_line(const std::string& line) {
   const bool top = depth_ == 0;
@@ -292,7 +293,11 @@ std::vector<CommandInterpreter::Text> CommandInterpreter::split_pipe(const Text&
 // COMMAND.COM does): each stage's standard output is written to a file that
 // is unlinked at once and becomes the next stage's standard input. A
 // stage runs to its end (a batch file in it is run as with CALL); the
-// status is the last stage's.
+// status is the last stage's. Every write to a stage's file is checked, the
+// interpreter's own, the DOS runner's and (copied through a pipe of the
+// interpreter, see ProgramStart::copy_output_to) a program's: a stage whose
+// output was cut short (a full temporary folder) ends the pipe there, and
+// the next stage never runs on part of it.
 int CommandInterpreter::run_pipe(const std::vector<Text>& stages, BatchFrame* frame) {
   for (const Text& stage : stages) {
     bool empty = true;
@@ -321,7 +326,10 @@ int CommandInterpreter::run_pipe(const std::vector<Text>& stages, BatchFrame* fr
     if (input >= 0) io_.in = input;
     if (output >= 0) io_.out = output;
     write_error_ = 0;
+    const int outer_pipe = pipe_output_;
+    pipe_output_ = output;
     status = execute(stages[k], frame, true);
+    pipe_output_ = outer_pipe;
     if (!last && write_error_ != 0) {
       // The left side could not write all its output: the right side is
       // not run on half of it.
@@ -565,18 +573,34 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
   const bool own = is_own_program(host, own_folder_);
   if (!own && is_dos_executable(host)) {
     // A DOS program: handed to the DOS emulator (tools/dos_runner.h).
-    int status = run_dos_program(dos_, {host, word, raw_args, args}, io_);
+    int output_error = 0;
+    int status = run_dos_program(dos_, {host, word, raw_args, args}, io_, &output_error);
+    if (output_error != 0 && write_error_ == 0) write_error_ = output_error;
     errorlevel_ = status & 0xFF;
     return status;
   }
 
+  HostArguments mapped = host_arguments(dos_, own, args);
+  if (mapped.refused) {
+    // A file named through a link out of its drive: the program is not
+    // started (it would get the DOS text and make a stray file of that
+    // name, or reach past the drive).
+    say("Access denied - " + *mapped.refused + ": a symbolic link leads out of drive " +
+        std::string(1, mapped.refused_drive) + ", " + word + " not started");
+    errorlevel_ = 1;
+    return 1;
+  }
   ProgramStart start;
   start.host_path = host;
   start.argv.push_back(host);
-  for (std::string& a : host_arguments(dos_, own, args)) start.argv.push_back(std::move(a));
+  for (std::string& a : mapped.args) start.argv.push_back(std::move(a));
   start.env_set.push_back(drive_map_variable(dos_));
   start.io = io_;
+  // On the left of a pipe the program's output comes through us, so that
+  // output lost on the way to the pipe's file is known (run_pipe).
+  if (pipe_output_ >= 0 && io_.out == pipe_output_) start.copy_output_to = io_.out;
   const ProgramEnd end = start_and_wait(start);
+  if (end.output_errno != 0 && write_error_ == 0) write_error_ = end.output_errno;
   const int status = end.status;
   if (status < 0) {
     std::string reason = end.start_errno != 0 ? std::strerror(end.start_errno) : "cannot start";

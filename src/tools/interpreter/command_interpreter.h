@@ -74,6 +74,7 @@ class CommandInterpreter {
   struct BatchFrame;   // a running batch file
   struct Redirection;
   struct Builtin;      // a command of the interpreter itself
+  struct DosCommands;  // COPY, DEL, REN, MD, RD, FOR, VER, PROMPT, ... (command_dos.h)
   // The command of the interpreter with this upper-case name, or null.
   static const Builtin* find_builtin(const std::string& name);
 
@@ -117,8 +118,12 @@ class CommandInterpreter {
   SpawnIo io_;                 // the descriptors of the command now running
   SpawnIo console_;            // the interpreter's own
   mutable int write_error_ = 0;   // errno of the first lost output of the running command
+  int pipe_output_ = -1;       // the file of the pipe stage now running (-1: none)
   std::string own_folder_;     // the folder of this system's programs
   bool echo_on_ = true;
+  bool break_on_ = false;      // BREAK: shown and set; the host checks for Ctrl+C itself
+  bool verify_on_ = false;     // VERIFY: shown and set; the host writes what it is given
+  int for_depth_ = -1;         // the CALL depth whose FOR is running (-1: none)
   bool exit_ = false;
   int errorlevel_ = 0;
   int depth_ = 0;

@@ -4,7 +4,8 @@
 // forgets them again.
 //
 // Exit status: 0 all loaded, 1 bad arguments or FILE missing, 2 a driver file
-// missing (the others are loaded), 3 the state file cannot be written.
+// missing (the others are loaded), 3 the state file cannot be written, 4 the
+// drivers are loaded but the report could not be written (a full disk).
 #include <exception>
 #include <string>
 

@@ -33,6 +33,12 @@ struct Walk {
   int err_fd;
   int found = 0;
   bool failed = false;
+  int write_error = 0;   // errno of the listing's failed write: the walk stops
+
+  bool list(const std::string& line) {
+    write_error = console_write(out_fd, line);
+    return write_error == 0;
+  }
 
   // folder: canonical DOS folder ("C:\" or "C:\DIR"); name: the name part
   // with wildcards.
@@ -46,7 +52,7 @@ struct Walk {
       ++found;
       const std::string path = join_path(folder, entry.name);
       if (request.set == 0 && request.clear == 0) {
-        console_write(out_fd, attrib_line(entry.attributes, path) + "\r\n");
+        if (!list(attrib_line(entry.attributes, path) + "\r\n")) return;
         continue;
       }
       std::uint8_t now = static_cast<std::uint8_t>(
@@ -64,6 +70,7 @@ struct Walk {
       if ((entry.attributes & dos_attr::directory) == 0 || entry.name == "." || entry.name == "..")
         continue;
       visit(join_path(folder, entry.name), name);
+      if (write_error != 0) return;
     }
   }
 };
@@ -76,7 +83,10 @@ int attrib_folder(Dos& dos, const AttribRequest& request, const std::string& giv
   auto resolved = dos.resolve(given, &error);
   const std::string path = resolved ? resolved->dos_path : given;
   if (request.set == 0 && request.clear == 0) {
-    console_write(out_fd, attrib_line(attributes, path) + "\r\n");
+    if (const int error = console_write(out_fd, attrib_line(attributes, path) + "\r\n"); error != 0) {
+      console_write(err_fd, "ATTRIB: " + write_failure_message(error) + "\r\n");
+      return ATTRIB_OUTPUT_LOST;
+    }
     return 0;
   }
   const std::uint8_t now = static_cast<std::uint8_t>(
@@ -164,6 +174,10 @@ int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd) {
 
   Walk walk{dos, request, out_fd, err_fd};
   walk.visit(folder, name);
+  if (walk.write_error != 0) {
+    console_write(err_fd, "ATTRIB: " + write_failure_message(walk.write_error) + "\r\n");
+    return ATTRIB_OUTPUT_LOST;
+  }
   if (walk.found == 0) {
     console_write(err_fd, "File not found - " + visible_controls(request.pattern.empty() ? pattern : request.pattern) +
                               "\r\n");

@@ -7,7 +7,9 @@
 // too. Without + or - it lists each file as "A  SHR     C:\PATH". A folder
 // named without wildcards is shown or changed itself (not its files); a
 // wildcard never selects folders. Exit status: 0 done, 1 bad arguments or no
-// file found, 2 an attribute could not be set (the other files are done).
+// file found, 2 an attribute could not be set (the other files are done), 3
+// the listing could not be written (a full disk: the rest is not listed,
+// and standard error says so).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,8 @@ bool parse_attrib_arguments(const std::vector<std::string>& args, AttribRequest&
 
 // One line of the listing.
 std::string attrib_line(std::uint8_t attributes, const std::string& dos_path);
+
+inline constexpr int ATTRIB_OUTPUT_LOST = 3;
 
 int run_attrib(Dos& dos, const AttribRequest& request, int out_fd, int err_fd);
 

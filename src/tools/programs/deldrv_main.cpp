@@ -1,7 +1,8 @@
 // DELDRV.EXE: unloads every device driver that ADDDRV loaded (forgets the
 // records of the per-user driver state, driver_state.h). Takes no arguments.
 //
-// Exit status: 0 done, 1 bad arguments, 3 the state file cannot be used.
+// Exit status: 0 done, 1 bad arguments, 3 the state file cannot be used, 4
+// unloaded but the report could not be written (a full disk).
 #include <exception>
 #include <string>
 

@@ -201,7 +201,10 @@ int add_drivers(const Dos& dos, const std::string& config_path, int out_fd, int 
     state_error_message(err_fd);
     return driver_result::state_error;
   }
-  console_write(out_fd, reports);
+  if (const int error = console_write(out_fd, reports); error != 0) {
+    console_write(err_fd, "ADDDRV: " + write_failure_message(error) + "\r\n");
+    if (result == driver_result::done) result = driver_result::output_lost;
+  }
   return result;
 }
 
@@ -212,13 +215,20 @@ int remove_drivers(int out_fd, int err_fd) {
     state_error_message(err_fd);
     return driver_result::state_error;
   }
+  std::string reports;
   for (const std::string& r : records) {
     std::size_t blank = r.find(' ');
-    console_write(out_fd, r.substr(0, blank) + ": unloaded\r\n");
+    reports += r.substr(0, blank) + ": unloaded\r\n";
   }
+  // The drivers are unloaded whether or not the report can be written.
+  const int lost = console_write(out_fd, reports);
   if (write_records_unlocked({}) != driver_result::done) {
     state_error_message(err_fd);
     return driver_result::state_error;
+  }
+  if (lost != 0) {
+    console_write(err_fd, "DELDRV: " + write_failure_message(lost) + "\r\n");
+    return driver_result::output_lost;
   }
   return driver_result::done;
 }

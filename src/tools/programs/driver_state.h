@@ -23,6 +23,7 @@ inline constexpr int done = 0;
 inline constexpr int file_missing = 1;     // the CONFIG-style file does not exist
 inline constexpr int driver_missing = 2;   // a DEVICE= line names no file (the others are loaded)
 inline constexpr int state_error = 3;      // the state file cannot be read or written
+inline constexpr int output_lost = 4;      // done, but the report could not be written (said on standard error)
 }  // namespace driver_result
 
 // The host path of the state file.

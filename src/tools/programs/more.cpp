@@ -39,7 +39,11 @@ bool wait_for_key(int key_fd) {
 
 }  // namespace
 
-int run_more(int in_fd, int out_fd, int key_fd) {
+int run_more(int in_fd, int out_fd, int key_fd, int err_fd) {
+  const auto lost = [err_fd](int error) {
+    console_write(err_fd, "MORE: " + write_failure_message(error) + "\r\n");
+    return 1;
+  };
   std::string pending;   // text read but not yet shown (up to a line end)
   int used = 0;          // screen lines shown on this page
   bool paging = key_fd >= 0;
@@ -66,12 +70,12 @@ int run_more(int in_fd, int out_fd, int key_fd) {
       while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
       const int lines = screen_lines(bare);
       if (paging && used > 0 && used + lines > MORE_PAGE_LINES) {
-        if (console_write(out_fd, MORE_PROMPT) != 0) return 1;
+        if (const int error = console_write(out_fd, MORE_PROMPT); error != 0) return lost(error);
         paging = wait_for_key(key_fd);
-        if (console_write(out_fd, "\r\n") != 0) return 1;
+        if (const int error = console_write(out_fd, "\r\n"); error != 0) return lost(error);
         used = 0;
       }
-      if (console_write(out_fd, line) != 0) return 1;
+      if (const int error = console_write(out_fd, line); error != 0) return lost(error);
       used += lines;
     }
     pending.erase(0, start);

@@ -15,7 +15,7 @@ inline constexpr const char* MORE_PROMPT = "-- More --";
 
 // Copies in_fd to out_fd, pausing after each page for a key on key_fd
 // (none when key_fd < 0; the pauses stop when the keys run out). Returns 0,
-// or 1 when the output could not be written.
-int run_more(int in_fd, int out_fd, int key_fd);
+// or 1 when the output could not be written (said on err_fd).
+int run_more(int in_fd, int out_fd, int key_fd, int err_fd = 2);
 
 }  // namespace zolt

@@ -142,6 +142,13 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
     console_write(io.err, "ZOL: " + message + "\r\n");
     return status;
   };
+  // What ZOL does, on its output; when that cannot be written, standard
+  // error says so and the boot goes on (the note is not the work).
+  auto note = [&](const std::string& text) {
+    if (const int error = console_write(io.out, text); error != 0) {
+      console_write(io.err, "ZOL: " + write_failure_message(error) + "\r\n");
+    }
+  };
 
   int boot_drive = dos.current_drive();
   std::string autoexec_dos, config_dos;
@@ -167,8 +174,7 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
       if (dos.write_file(*to, bytes) != dos_error::none)
         return fail("Cannot write " + *to, 3);
     }
-    console_write(io.out, "ZOL: " + request.target + " -> " + autoexec_dos + ", " + config_dos +
-                              "\r\n");
+    note("ZOL: " + request.target + " -> " + autoexec_dos + ", " + config_dos + "\r\n");
   } else {
     if (request.form == ZolRequest::Form::floppy) {
       boot_drive = -1;
@@ -189,7 +195,7 @@ int run_zol(Dos& dos, const ZolRequest& request, SpawnIo io) {
     root += ":\\";
     autoexec_dos = root + "AUTOEXEC.BAT";
     config_dos = root + "CONFIG.SYS";
-    console_write(io.out, "ZOL: booting drive " + root + "\r\n");
+    note("ZOL: booting drive " + root + "\r\n");
   }
   const std::string autoexec_host = existing_file(dos, autoexec_dos);
   const std::string config_host = existing_file(dos, config_dos);

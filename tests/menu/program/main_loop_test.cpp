@@ -2,6 +2,7 @@
 // its midnight rule, the timed launch, the exchange, and waiting instead of
 // spinning.
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ class MainLoop : public MainMenuTest {
 struct Key {
   std::string code;
   std::uint8_t state = 0;
+  std::int64_t after_ms = 100;   // after the key before was taken
 };
 
 struct KeyCase {
@@ -117,9 +119,12 @@ TEST_F(MainLoop, KeyTable) {
        [](Settings& s) { s.workEditor = "　 "; }, {}, "B", 1, 1},
       // The saver key.
       {"/ runs the external saver", {{"/"}}, [](Settings& s) { s.externalSaver = "SAVER"; }, {"SAVER"}, "", 1, 1},
-      {"/ without an external saver: the key that ends the saver is discarded", {{"/"}, {"5"}}, nullptr, {}, "",
-       1, 1},
-      {"/ while the timed launch is on", {{"_"}, {"/"}, {KEY_ESC}}, [](Settings& s) { s.externalSaver = "SAVER"; },
+      // (Keys that follow it within its grace are discarded too: "[" means
+      // nothing, and comes late enough for the closing keys to count.)
+      {"/ without an external saver: the key that ends the saver is discarded", {{"/"}, {"5"}, {"[", 0, 400}},
+       nullptr, {}, "", 1, 1},
+      {"/ while the timed launch is on", {{"_"}, {"/"}, {KEY_ESC}, {"[", 0, 400}},
+       [](Settings& s) { s.externalSaver = "SAVER"; },
        {}, "C", 1, 1},
       // Help and the shortcut list, each after a click.
       {"help, closed with esc", {{KEY_HELP}, {KEY_RETURN}, {KEY_RIGHT}, {KEY_ESC}}, nullptr, {}, "C", 1, 1},
@@ -158,7 +163,7 @@ TEST_F(MainLoop, KeyTable) {
     SetUp();
     state().table[3].shortcut = 'T';   // as a damaged table might hold it
     if (c.settings) c.settings(state().settings);
-    for (const Key& k : c.keys) key(k.code, k.state);
+    for (const Key& k : c.keys) key_after(k.after_ms, k.code, k.state);
     run_loop(!c.hands_over);
 
     EXPECT_EQ(command_lines(), c.commands);
@@ -271,6 +276,60 @@ TEST_F(MainLoop, UnderscoreArmsOnlyALaunchableTarget) {
     EXPECT_EQ(sounds(), std::string(c.sounds) + "C");
     EXPECT_EQ(cell_pixel(0, 4, 60), c.armed ? 12 : 14);
     EXPECT_EQ(cell_pixel(1, 4, 60), c.armed ? 12 : 14);
+  }
+}
+
+// Several keys pressed to wake the built-in saver are all discarded: "/",
+// a wait, then RETURN twice 10 ms apart (or three times) never launches the
+// selected batch entry, and the first key after the grace counts again.
+TEST_F(MainLoop, KeysThatWakeTheSaverNeverLaunch) {
+  const struct {
+    const char* what;
+    std::vector<std::int64_t> gaps_ms;   // between the waking RETURN and each further RETURN
+  } cases[] = {
+      {"RETURN RETURN 10 ms apart", {10}},
+      {"RETURN RETURN 1 ms apart", {1}},
+      {"RETURN three times 10 ms apart", {10, 10}},
+      {"a slow double press", {180}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    key("/");
+    key_after(1000, KEY_RETURN);
+    for (std::int64_t gap : c.gaps_ms) key_after(gap, KEY_RETURN);
+    key_after(400, "5");   // after the grace: taken by the menu
+    run_loop();
+    EXPECT_FALSE(handed_over());
+    EXPECT_EQ(state().currentRow, 5);
+    EXPECT_EQ(front().keys_left(), 0u);
+  }
+}
+
+// Deleting an entry with its start-up files: the table is saved first and
+// the files go only then, so a save that fails (the settings folder is gone)
+// leaves the files of the entry that the saved table still holds.
+TEST_F(MainLoop, DeletionSavesTheTableBeforeItDeletesTheFiles) {
+  for (const bool save_fails : {false, true}) {
+    SCOPED_TRACE(save_fails ? "the save fails" : "the save succeeds");
+    TearDown();
+    SetUp();
+    set_entry(4, 1, "ZOLAPP", 'Z', "C:\\ZAPP", "ZAP");
+    write_on_c("ZAPP/AUTOEXEC.ZAP", "ECHO\r\n");
+    write_on_c("ZAPP/CONFIG.ZAP", "FILES=20\r\n");
+    if (save_fails) std::filesystem::remove_all(world().host_path("MENU"));
+    key("4");
+    key(KEY_DEL);
+    key(KEY_RETURN);
+    key(KEY_RETURN);
+    if (save_fails) key(KEY_RETURN);   // the save's notice
+    run_loop();
+    EXPECT_EQ(state().table[4].launch_kind, 0);
+    EXPECT_EQ(exists_on_c("ZAPP/AUTOEXEC.ZAP"), save_fails);
+    EXPECT_EQ(exists_on_c("ZAPP/CONFIG.ZAP"), save_fails);
+    EXPECT_EQ(saved_files(), save_fails ? 0 : 2);
+    EXPECT_EQ(front().keys_left(), 0u);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,38 @@ TEST(CommandInterpreter, HostProgramsGetHostPathsForDosPaths) {
                                c + "/here.txt][-x][/Y][" + d + "/WORK][" + c + "/SUB/FILE.TXT][" + c +
                                u8s(u8"/データ/メモ.TXT][*.TXT]");
   EXPECT_NE(drives.log().find(expected), std::string::npos) << drives.log();
+}
+
+// An argument that reaches its file through a symbolic link out of its
+// drive: the program is not started (an editor given the DOS text would make
+// a stray host file of that name in the current folder), the line says why
+// and fails. As the menu's editors, the external commands and the shell all
+// start their programs here, this holds for each of them.
+TEST(CommandInterpreter, AProgramIsNotStartedOnALinkOutOfItsDrive) {
+  ToolDrives drives;
+  drives.tree.write("outside/dev.cfg", "DEVICE=X.SYS\r\n");
+  drives.tree.mkdir("c/ZOLT");
+  std::filesystem::create_symlink(drives.tree.path("outside/dev.cfg"), drives.tree.path("c/ZOLT/ZOLT_DEV.C03"));
+  std::filesystem::create_symlink(drives.tree.path("outside"), drives.tree.path("c/AWAY"));
+  for (const std::string line : {"recargs C:\\ZOLT\\ZOLT_DEV.C03", "recargs -w C:\\AWAY\\NEW.TXT",
+                                 "touch C:\\ZOLT\\ZOLT_DEV.C03"}) {
+    SCOPED_TRACE(line);
+    const Outcome run = drives.command(line);
+    const std::string word = line.substr(0, line.find(' '));
+    const std::string arg = line.substr(line.rfind(' ') + 1);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Access denied - " + arg + ": a symbolic link leads out of drive C, " + word + " not started\r\n");
+    EXPECT_EQ(drives.log(), "") << "not started";
+    EXPECT_FALSE(drives.tree.exists("c/" + arg)) << "no stray file named after the DOS path";
+  }
+  EXPECT_EQ(drives.tree.read("outside/dev.cfg"), "DEVICE=X.SYS\r\n");
+
+  // In a batch (the hand-over batch of an external command): the line fails
+  // and the batch goes on.
+  drives.tree.write("c/EDIT.BAT", "@ECHO OFF\r\nrecargs C:\\ZOLT\\ZOLT_DEV.C03\r\nIF ERRORLEVEL 1 ECHO refused\r\n");
+  const Outcome batch = drives.command("C:\\EDIT.BAT");
+  EXPECT_NE(batch.out.find("refused\r\n"), std::string::npos) << batch.out;
+  EXPECT_EQ(drives.log(), "");
 }
 
 TEST(CommandInterpreter, ExpandedTextNeverChangesTheCommand) {

@@ -7,9 +7,17 @@
 // delay is a wait in the front end for input, so the saver uses no processor
 // time between frames, and a key cuts the wait short (the frame is then drawn
 // and the end test takes the key).
+//
+// Waking: the key that ends the saver ends it at the end of its frame, and
+// the frame is a whole frame: every key that arrives before the frame's time
+// is over, and in a grace of WAKE_GRACE_MS after it, is discarded with the
+// last frame still on screen; only then is the screen cleared and the menu
+// comes back. So several keys pressed to wake the screen (RETURN twice, say)
+// are all discarded, however they fall against the frames.
 #include "menu/screens/info/screen_saver.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "menu/model/menu_state.h"
 #include "menu/ui/keys.h"
@@ -112,21 +120,44 @@ void clear_screen(MenuState& state) {
   screen.clear_text();
 }
 
+std::int64_t now_ms(const MenuState& state) { return to_serial_ms(state.host.clock.now()); }
+
+enum class End { no, key, timed_minute };
+
 // At the end of every frame: a key, or the minute of timedLaunch (whether or
 // not the timed launch is switched on).
-bool ends(MenuState& state) {
-  if (!read_key(state).empty()) return true;
-  return state.host.clock.now().hhmmss().substr(0, 5) == state.settings.timedLaunch.substr(0, 5);
+End end_test(MenuState& state) {
+  if (!read_key(state).empty()) return End::key;
+  if (state.host.clock.now().hhmmss().substr(0, 5) == state.settings.timedLaunch.substr(0, 5)) {
+    return End::timed_minute;
+  }
+  return End::no;
+}
+
+// Discards every key until the clock reaches deadline_ms. A clock set back
+// meanwhile cannot hold the menu longer than longest_ms.
+void discard_keys_until(MenuState& state, std::int64_t deadline_ms, std::int64_t longest_ms) {
+  for (;;) {
+    flush_keys(state);
+    const std::int64_t left = deadline_ms - now_ms(state);
+    if (left <= 0 || left > longest_ms) return;
+    state.host.wait_for_input(static_cast<int>(left));
+  }
 }
 
 template <typename Pattern>
 void animate(MenuState& state, const Random& rnd, int frame_ms) {
   Pattern pattern;
   pattern.set_up(rnd);
-  do {
+  for (;;) {
+    const std::int64_t frame_start = now_ms(state);
     state.host.wait_for_input(frame_ms);
     pattern.frame(state.host.screen, rnd);
-  } while (!ends(state));
+    const End end = end_test(state);
+    if (end == End::no) continue;
+    if (end == End::key) discard_keys_until(state, frame_start + frame_ms + WAKE_GRACE_MS, frame_ms + WAKE_GRACE_MS);
+    return;
+  }
 }
 
 }  // namespace

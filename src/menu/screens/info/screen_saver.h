@@ -31,6 +31,13 @@ int nearest(double v);
 inline constexpr int POLYGON_FRAME_MS = 50;
 inline constexpr int LINES_FRAME_MS = 15;
 
+// After the frame that a key ends, keys are discarded for this long too
+// (milliseconds): longer than the gap between the two presses of a double
+// press (well under 200 ms even when slow), as long as the shortest usual
+// delay before a held key repeats, and short enough that the menu answers
+// the next key meant for it without a noticeable pause.
+inline constexpr int WAKE_GRACE_MS = 250;
+
 // Nine corners, each with a position and a velocity; frame () erases the
 // closed outline, moves the corners (bouncing, never clamped) and draws the
 // outline again, one colour per line.

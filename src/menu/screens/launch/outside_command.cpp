@@ -4,7 +4,9 @@
 #include <string>
 
 #include "menu/model/menu_state.h"
+#include "menu/ui/bottom_message.h"
 #include "menu/ui/window.h"
+#include "platform/program_start.h"
 
 namespace zolt {
 
@@ -35,5 +37,22 @@ void run_zol_and_redraw(MenuState& state, const std::string& command, int page, 
   rebuild_after_command(state, page, row);
 }
 
+bool run_editor(MenuState& state, const std::string& editor, const std::string& file) {
+  clear_graphic_pages(state);
+  if (argument_leads_out(state.host.dos, file)) {
+    // The interpreter would refuse it too, but its message would be gone
+    // with the menu's screen at once.
+    show_bottom_message(state, message_with_path("ドライブ外へのリンクは編集できません: ", file), true, true);
+    return false;
+  }
+  state.host.run_command_line(editor + " " + file);
+  return true;
+}
+
+void run_editor_and_redraw(MenuState& state, const std::string& editor, const std::string& file, int page,
+                           int row) {
+  run_editor(state, editor, file);
+  rebuild_after_command(state, page, row);
+}
 
 }  // namespace zolt

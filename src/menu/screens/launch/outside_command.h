@@ -16,4 +16,14 @@ void run_command_and_redraw(MenuState& state, const std::string& command, int pa
 // the menu drawn again.
 void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row);
 
+// An editor on one file: editor, a blank and the file through the command
+// interpreter, on the cleared screen. A file that the interpreter would
+// refuse to hand to a host program (reached through a symbolic link that
+// leads out of its drive, or nowhere) is named on row 25 until a key is
+// pressed instead, and no editor starts. True when the editor was run.
+bool run_editor(MenuState& state, const std::string& editor, const std::string& file);
+// run_editor, then the whole screen rebuilt as run_command_and_redraw does.
+void run_editor_and_redraw(MenuState& state, const std::string& editor, const std::string& file, int page,
+                           int row);
+
 }  // namespace zolt

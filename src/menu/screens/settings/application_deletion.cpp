@@ -2,9 +2,14 @@
 // and then the start-up files. The table is not compacted: the entry stays
 // empty at its place.
 //
-// A start-up file that exists but cannot be deleted (write-protected disk,
-// read-only file) is named on row 25 until a key is pressed; the record is
-// emptied all the same, so the menu stays as the user asked.
+// The start-up files go after the table is saved: the screen empties the
+// record and names the files; the main loop saves the table and only then
+// deletes them (delete_startup_files). A kill in between leaves files of an
+// entry that is gone, never an entry whose files are gone, and a save that
+// fails leaves both. A start-up file that exists but cannot be deleted
+// (write-protected disk, read-only file) is named on row 25 until a key is
+// pressed; the record is emptied all the same, so the menu stays as the user
+// asked.
 #include "menu/screens/settings/application_deletion.h"
 
 #include <string>
@@ -38,7 +43,8 @@ void free_shortcut(MenuState& state, char letter) {
 
 }  // namespace
 
-int delete_application(MenuState& state, int n) {
+int delete_application(MenuState& state, int n, std::vector<std::string>& files) {
+  files.clear();
   if (n < 1 || n > APP_COUNT) return 0;
   Screen& screen = state.host.screen;
   AppRecord& record = state.table[static_cast<std::size_t>(n)];
@@ -80,8 +86,8 @@ int delete_application(MenuState& state, int n) {
     const std::string k = answer(state);
     if (k == KEY_ESC) continue;
     if (k == KEY_RETURN) {
-      delete_if_present(state, autoexec);
-      if (launch_class == LAUNCH_CLASS_ZOL) delete_if_present(state, config);
+      files.push_back(autoexec);
+      if (launch_class == LAUNCH_CLASS_ZOL) files.push_back(config);
     }
     free_shortcut(state, record.shortcut);
     record = AppRecord();
@@ -92,6 +98,10 @@ int delete_application(MenuState& state, int n) {
   screen.set_text_colour(7);
   clear_area(state, LEFT, TOP, RIGHT, BOTTOM);
   return result;
+}
+
+void delete_startup_files(MenuState& state, const std::vector<std::string>& files) {
+  for (const std::string& path : files) delete_if_present(state, path);
 }
 
 }  // namespace zolt

@@ -312,11 +312,11 @@ void Registration::run_editors(int launch_class) {
   const Settings& s = state_.settings;
   clear_graphic_pages(state_);
   if (launch_class == LAUNCH_CLASS_ZOL) {
-    state_.host.run_command_line(s.workEditor + " " + autoexec_);
+    run_editor(state_, s.workEditor, autoexec_);
     const std::string& editor = trim(s.configEditor).empty() ? s.workEditor : s.configEditor;
-    run_command_and_redraw(state_, editor + " " + config_, page_of(n_), row_of(n_));
+    run_editor_and_redraw(state_, editor, config_, page_of(n_), row_of(n_));
   } else {
-    run_command_and_redraw(state_, s.workEditor + " " + autoexec_, page_of(n_), row_of(n_));
+    run_editor_and_redraw(state_, s.workEditor, autoexec_, page_of(n_), row_of(n_));
   }
 }
 

@@ -74,8 +74,7 @@ void edit_slot(MenuState& state, int n, int cursor, std::string& name, char& fla
   if (key != KEY_RETURN || trim(text).empty()) return;
   name = trim(text);
   flag = '1';
-  run_command_and_redraw(state, state.settings.workEditor + " " + definition_file(state, cursor), page_of(n),
-                         row_of(n));
+  run_editor_and_redraw(state, state.settings.workEditor, definition_file(state, cursor), page_of(n), row_of(n));
   draw_frame(state);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "menu/screen_recorder.h"
@@ -144,11 +146,17 @@ TEST(ScreenSaver, LinesStartInsideFourHundredAndComeBackOffTheBottom) {
 
 class SaverRun : public ::testing::Test {
  protected:
-  test::RecordedMenu menu;
-  MenuState& state() { return menu.state; }
-  Screen& screen() { return menu.host.screen; }
+  // A fresh menu for each test, and for each case of a table (restart).
+  std::unique_ptr<test::RecordedMenu> current = std::make_unique<test::RecordedMenu>();
+  test::RecordedMenu& menu() { return *current; }
+  void restart() {
+    current = std::make_unique<test::RecordedMenu>();
+    SetUp();
+  }
+  MenuState& state() { return menu().state; }
+  Screen& screen() { return menu().host.screen; }
   void SetUp() override {
-    menu.world.clock.set(DateTime{2026, 12, 20, 10, 0, 0, 0});
+    menu().world.clock.set(DateTime{2026, 12, 20, 10, 0, 0, 0});
     state().settings.timedLaunch = "23:5911";
     // The menu as the saver finds it: something on page 0 and the text,
     // the clean background on page 1.
@@ -177,32 +185,78 @@ class SaverRun : public ::testing::Test {
 TEST_F(SaverRun, AKeyEndsItAfterTheFrameAndEveryKeyIsDiscarded) {
   // Polygon (0.0); every corner at (320, 200) still. Three keys arrive one
   // second after the start; the frame delay is 50 ms, so 20 frames pass.
-  for (int i = 0; i < 3; ++i) menu.front.inner.push_key(KEY_ESC);   // typed ahead: discarded at the start
-  menu.front.inner.push_wait_ms(1000);
-  menu.front.inner.push_key("a");
-  menu.front.inner.push_key(KEY_RETURN);
-  menu.front.inner.push_key(KEY_ESC);
+  for (int i = 0; i < 3; ++i) menu().front.inner.push_key(KEY_ESC);   // typed ahead: discarded at the start
+  menu().front.inner.push_wait_ms(1000);
+  menu().front.inner.push_key("a");
+  menu().front.inner.push_key(KEY_RETURN);
+  menu().front.inner.push_key(KEY_ESC);
   Sequence seq;
   seq.first = {0.0};
   saver::run(state(), seq.random());
   EXPECT_EQ(polygon_frames(seq), static_cast<std::size_t>(1000 / saver::POLYGON_FRAME_MS));
-  EXPECT_EQ(menu.front.inner.keys_left(), 0u);
+  EXPECT_EQ(menu().front.inner.keys_left(), 0u);
   // The keys typed ahead were discarded on a cleared screen; the key that
   // ended the saver was taken with the last frame on screen.
-  EXPECT_EQ(menu.shown(0).row_text(2), std::string(80, ' '));
-  EXPECT_EQ(menu.shown(0).pixel(0, 320, 200), 0);
-  EXPECT_EQ(menu.shown(3).pixel(0, 320, 200), 4);
+  EXPECT_EQ(menu().shown(0).row_text(2), std::string(80, ' '));
+  EXPECT_EQ(menu().shown(0).pixel(0, 320, 200), 0);
+  EXPECT_EQ(menu().shown(3).pixel(0, 320, 200), 4);
   expect_cleared();
 }
 
+// The frame that a key ends is a whole frame, and a grace follows it: keys
+// that arrive until then are discarded with the waking key, later ones are
+// left for the menu(). The saver stays on screen meanwhile.
+TEST_F(SaverRun, KeysDuringTheRestOfTheWakingFrameAndItsGraceAreDiscarded) {
+  const struct {
+    const char* what;
+    double pattern;          // 0.0 polygon (50 ms frames), 0.5 lines (15 ms)
+    std::int64_t wake_ms;    // the waking key, after the start
+    std::int64_t second_ms;  // a second key, after the waking one
+    bool second_discarded;
+  } cases[] = {
+      {"polygon, 10 ms after a key at a frame's end", 0.0, 1000, 10, true},
+      {"polygon, the last moment of the grace", 0.0, 1000, saver::WAKE_GRACE_MS - 1, true},
+      {"polygon, after the grace", 0.0, 1000, saver::WAKE_GRACE_MS + 1, false},
+      {"polygon, a key in mid-frame: the rest of the frame counts", 0.0, 1020,
+       saver::POLYGON_FRAME_MS - 20 + saver::WAKE_GRACE_MS - 1, true},
+      {"polygon, a key in mid-frame, after the grace", 0.0, 1020,
+       saver::POLYGON_FRAME_MS - 20 + saver::WAKE_GRACE_MS + 1, false},
+      {"lines, 10 ms after", 0.5, 300, 10, true},
+      {"lines, after the grace", 0.5, 300, saver::LINES_FRAME_MS + saver::WAKE_GRACE_MS + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    menu().front.inner.push_wait_ms(c.wake_ms);
+    menu().front.inner.push_key(KEY_RETURN);
+    menu().front.inner.push_wait_ms(c.second_ms);
+    menu().front.inner.push_key(KEY_RETURN);
+    const std::int64_t start = to_serial_ms(menu().world.clock.now());
+    Sequence seq;
+    seq.first = {c.pattern};
+    saver::run(state(), seq.random());
+    EXPECT_EQ(menu().front.inner.keys_left(), c.second_discarded ? 0u : 1u);
+    // Both keys were taken with the saver's last frame on screen.
+    if (c.second_discarded) {
+      ASSERT_EQ(menu().front.at_key.size(), 2u);
+      EXPECT_EQ(menu().shown(1).row_text(2), std::string(80, ' '));
+    }
+    // The saver returned once the frame and the grace were over, not later.
+    const std::int64_t frame_ms = c.pattern < 0.3 ? saver::POLYGON_FRAME_MS : saver::LINES_FRAME_MS;
+    const std::int64_t ended = to_serial_ms(menu().world.clock.now()) - start;
+    EXPECT_LE(ended, c.wake_ms + frame_ms + saver::WAKE_GRACE_MS);
+    expect_cleared();
+  }
+}
+
 TEST_F(SaverRun, LinePatternRunsWithItsShorterFrameDelay) {
-  menu.front.inner.push_wait_ms(300);
-  menu.front.inner.push_key(" ");
+  menu().front.inner.push_wait_ms(300);
+  menu().front.inner.push_key(" ");
   Sequence seq;
   seq.first = {0.5};   // k = 2: the lines
   saver::run(state(), seq.random());
   EXPECT_EQ(line_frames(seq), static_cast<std::size_t>(300 / saver::LINES_FRAME_MS));
-  EXPECT_EQ(menu.front.inner.keys_left(), 0u);
+  EXPECT_EQ(menu().front.inner.keys_left(), 0u);
   expect_cleared();
 }
 
@@ -220,13 +274,13 @@ TEST_F(SaverRun, TheTimedLaunchMinuteEndsItAfterOneFrame) {
 }
 
 TEST_F(SaverRun, RunsOnTheProgramGenerator) {
-  menu.front.inner.push_wait_ms(500);
-  menu.front.inner.push_key("x");
+  menu().front.inner.push_wait_ms(500);
+  menu().front.inner.push_key("x");
   run_builtin_saver(state());
-  EXPECT_EQ(menu.front.inner.keys_left(), 0u);
+  EXPECT_EQ(menu().front.inner.keys_left(), 0u);
   int drawn = 0;   // the frame on screen when the key was taken
   for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 640; ++x) drawn += menu.shown(0).pixel(0, x, y) != 0;
+    for (int x = 0; x < 640; ++x) drawn += menu().shown(0).pixel(0, x, y) != 0;
   EXPECT_GT(drawn, 100);
   expect_cleared();
 }

@@ -1,5 +1,6 @@
 // delete_application: each combination of the two answers, what it shows,
-// the start-up files it deletes, and a start-up file that cannot be deleted.
+// the start-up files it names for deletion (deleted by delete_startup_files
+// once the table is saved), and a start-up file that cannot be deleted.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,10 +27,15 @@ class Deletion : public MainMenuTest {
     state().shortcut_map['Q' - 'A'] = kind == 3 ? '0' : '1';
     state().shortcut_map['N' - 'A'] = '1';
   }
+  // The screen, then the files it named deleted (as the main loop does once
+  // the table is saved).
   int run(const std::vector<std::string>& keys) {
     for (const std::string& k : keys) front().push_key(k);
-    return delete_application(state(), 15);
+    const int result = delete_application(state(), 15, files);
+    delete_startup_files(state(), files);
+    return result;
   }
+  std::vector<std::string> files;
   bool emptied(int n) { return state().table[static_cast<std::size_t>(n)].launch_kind == 0; }
 };
 
@@ -58,7 +64,16 @@ TEST_F(Deletion, AnswerTable) {
     TearDown();
     SetUp();
     make_entry(c.kind);
-    EXPECT_EQ(run(c.keys), c.result);
+    // Nothing is deleted by the screen itself.
+    for (const std::string& k : c.keys) front().push_key(k);
+    EXPECT_EQ(delete_application(state(), 15, files), c.result);
+    EXPECT_TRUE(exists_on_c("APP/AUTOEXEC.QST"));
+    EXPECT_TRUE(exists_on_c("APP/CONFIG.QST"));
+    std::vector<std::string> named;
+    if (!c.autoexec_left) named.push_back("C:\\APP\\AUTOEXEC.QST");
+    if (!c.config_left) named.push_back("C:\\APP\\CONFIG.QST");
+    EXPECT_EQ(files, named);
+    delete_startup_files(state(), files);
     EXPECT_EQ(front().keys_left(), 0u);
     EXPECT_EQ(emptied(15), c.result == 1);
     EXPECT_FALSE(emptied(16));   // the table is not compacted
@@ -90,7 +105,7 @@ TEST_F(Deletion, ShowsThePathsOfItsLaunchClassAndTheQuestionsInTurn) {
     SetUp();
     front().set_idle_limit_ms(1000);
     make_entry(c.kind);
-    EXPECT_THROW(delete_application(state(), 15), HeadlessStall);
+    EXPECT_THROW(delete_application(state(), 15, files), HeadlessStall);
     const std::string title = "☆アプリケーションの削除";
     EXPECT_EQ(text_at(6, 13, static_cast<int>(title.size())), title);
     EXPECT_EQ(colour_at(6, 13), state().colours.colour_title);
@@ -110,7 +125,7 @@ TEST_F(Deletion, ShowsThePathsOfItsLaunchClassAndTheQuestionsInTurn) {
     front().set_idle_limit_ms(1000);
     make_entry(c.kind);
     front().push_key(KEY_RETURN);
-    EXPECT_THROW(delete_application(state(), 15), HeadlessStall);
+    EXPECT_THROW(delete_application(state(), 15, files), HeadlessStall);
     EXPECT_EQ(text_at(8, 17, 46), "以下のアプリケーションのファイルを削除します。");
     EXPECT_EQ(colour_at(8, 17), state().colours.colour_guide);
     EXPECT_EQ(state().table[15].launch_kind, c.kind);
@@ -136,7 +151,8 @@ TEST_F(Deletion, AStartUpFileThatCannotBeDeletedIsNamed) {
   front().set_idle_limit_ms(1000);
   front().push_key(KEY_RETURN);
   front().push_key(KEY_RETURN);
-  EXPECT_THROW(delete_application(state(), 15), HeadlessStall);
+  EXPECT_EQ(delete_application(state(), 15, files), 1);
+  EXPECT_THROW(delete_startup_files(state(), files), HeadlessStall);
   EXPECT_EQ(world().row_text(25), sjis::pad("削除できません: C:\\APP\\AUTOEXEC.QST Hit Any Key.", 80));
   EXPECT_EQ(sounds(), "CCB");
 
@@ -148,7 +164,7 @@ TEST_F(Deletion, AStartUpFileThatCannotBeDeletedIsNamed) {
   key(KEY_RETURN);
   key(KEY_RETURN);
   key("x");   // typed after the message shows: keys typed ahead are discarded
-  EXPECT_EQ(delete_application(state(), 15), 1);
+  EXPECT_EQ(run({}), 1);
   EXPECT_TRUE(exists_on_c("APP/AUTOEXEC.QST"));
   EXPECT_TRUE(emptied(15));
   EXPECT_EQ(world().row_text(25), std::string(80, ' '));

@@ -1,6 +1,8 @@
 // register_application through key scripts on the headless host: each field's
 // check, the launch kinds, the registration test, the start-up-file question
 // and its editors, the directory browser, and what the form shows.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,38 @@ TEST_F(Registration, MissingStartUpFilesForceTheEditors) {
   keys({KEY_RETURN});
   EXPECT_EQ(register_application(state(), 15), 1);
   EXPECT_EQ(command_lines(), (std::vector<std::string>{"VZ C:\\GAMES\\AUTOEXEC.DAT", "MI C:\\GAMES\\CONFIG.DAT"}));
+}
+
+// A start-up file that is a symbolic link out of its drive: no editor is
+// started on it (it would be handed the DOS text and make a stray file of
+// that name); row 25 names it until a key is pressed, and the other file's
+// editor still runs.
+TEST_F(Registration, AnEditorIsNotStartedOnALinkOutOfTheDrive) {
+  const std::string outside = world().temp.path() + "/outside.txt";
+  std::ofstream(outside, std::ios::binary) << "REM\r\n";
+  world().make_dir("LINKS");
+  std::filesystem::create_symlink(outside, world().host_path("LINKS/AUTOEXEC.OUT"));
+  write_on_c("LINKS/CONFIG.OUT", "FILES=20\r\n");
+  front().set_idle_limit_ms(1000);
+  fill({.kind_keys = {}, .directory = "C:\\LINKS", .extension = "out"});
+  keys({KEY_RETURN});   // the link is no start-up file the menu can see: "する" is forced
+  EXPECT_THROW(register_application(state(), 15), HeadlessStall);
+  EXPECT_EQ(world().row_text(25),
+            sjis::pad("ドライブ外へのリンクは編集できません: C:\\LINKS\\AUTOEXEC.OUT Hit Any Key.", 80));
+  EXPECT_TRUE(command_lines().empty());
+
+  TearDown();
+  SetUp();
+  std::ofstream(outside, std::ios::binary) << "REM\r\n";
+  world().make_dir("LINKS");
+  std::filesystem::create_symlink(outside, world().host_path("LINKS/AUTOEXEC.OUT"));
+  write_on_c("LINKS/CONFIG.OUT", "FILES=20\r\n");
+  fill({.kind_keys = {}, .directory = "C:\\LINKS", .extension = "out"});
+  keys({KEY_RETURN});
+  key_after(100, "x");   // the message's key
+  EXPECT_EQ(register_application(state(), 15), 1);
+  EXPECT_EQ(command_lines(), std::vector<std::string>{"VZ C:\\LINKS\\CONFIG.OUT"});
+  EXPECT_EQ(sounds(), "B");
 }
 
 TEST_F(Registration, TheQuestionCanBeAnsweredEitherWay) {

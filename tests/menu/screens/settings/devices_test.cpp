@@ -1,6 +1,7 @@
 // The two device screens: edit_device_definitions (names, the work editor,
 // SHIFT+D, the finish step) and select_devices (marks of defined slots).
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,23 @@ TEST_F(Devices, NamingASlotOpensTheWorkEditorOnItsFile) {
   EXPECT_TRUE(command_lines().empty());
   EXPECT_EQ(name_of(2), "SOUND");
   EXPECT_EQ(defined(), 0x0002);
+}
+
+// A definition file that is a symbolic link out of the drive: the work
+// editor is not started on it, row 25 names it, and no stray host file
+// named after the DOS path appears in the drive's root.
+TEST_F(Devices, TheWorkEditorIsNotStartedOnALinkOutOfTheDrive) {
+  const std::string outside = world().temp.path() + "/outside.cfg";
+  std::ofstream(outside, std::ios::binary) << "DEVICE=X.SYS\r\n";
+  std::filesystem::create_symlink(outside, world().host_path(file_of(3)));
+  front().set_idle_limit_ms(1000);
+  keys({KEY_DOWN, KEY_DOWN, KEY_RETURN});
+  world().push_text("SOUND");
+  keys({KEY_RETURN});
+  EXPECT_THROW(edit_device_definitions(state(), 15), HeadlessStall);
+  EXPECT_EQ(world().row_text(25),
+            sjis::pad("ドライブ外へのリンクは編集できません: C:\\MENU\\ZOLT_DEV.C03 Hit Any Key.", 80));
+  EXPECT_TRUE(command_lines().empty());
 }
 
 TEST_F(Devices, ShiftDDeletesADefinitionAtOnce) {

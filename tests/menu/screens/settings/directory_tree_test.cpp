@@ -43,6 +43,25 @@ TEST(DirectoryTree, DepthFirstPreOrderOfFoldersOnly) {
   EXPECT_EQ(list[0], "kept");
 }
 
+// Lower-case host names, the usual case on Linux: the same walk, each
+// folder listed with its own host name; two folders whose names differ only
+// in case each give their own subfolders.
+TEST(DirectoryTree, LowerCaseAndMixedCaseHostNames) {
+  MenuWorld world;
+  for (const char* dir : {"games/xyz/data", "games/Abc", "dos", "Tools"}) world.make_dir(dir);
+  world.write_file("games/readme.txt", "x");
+  int count = 0;
+  EXPECT_EQ(walk(world, "C:", count),
+            (std::vector<std::string>{"C:", "C:\\Tools", "C:\\dos", "C:\\games", "C:\\GAMES\\Abc",
+                                      "C:\\GAMES\\xyz", "C:\\GAMES\\XYZ\\data"}));
+  world.make_dir("GAMES/UP");
+  count = 0;
+  EXPECT_EQ(walk(world, "c:\\", count),
+            (std::vector<std::string>{"c:\\", "C:\\GAMES", "C:\\GAMES\\UP", "C:\\Tools", "C:\\dos",
+                                      "C:\\games", "C:\\GAMES\\Abc", "C:\\GAMES\\xyz",
+                                      "C:\\GAMES\\XYZ\\data"}));
+}
+
 TEST(DirectoryTree, StopsWhenTheListIsFull) {
   MenuWorld world;
   // 40 folders of 30 subfolders each: 1,240 in all.
