@@ -1,6 +1,7 @@
 // The picture in a real terminal that shows sixel images: xterm started as
 // a VT340 on a virtual X server shows the demo's main screen dot for dot,
-// the same picture the window writes as its snapshot.
+// the same picture the window writes as its snapshot, and again after the
+// bands of a cursor step down and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -90,13 +91,33 @@ TEST(TerminalPictureE2e, XtermAsAVt340ShowsTheMainScreenDotForDot) {
     ASSERT_GT(x.start(argv, env, c, temp.path() + "/xterm.log"), 0);
     bool shown = false;
     XServer::Shot shot;
+    int x0 = 0, y0 = 0;
     for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
       ::usleep(200 * 1000);
       if (!x.screenshot(shot)) continue;
-      for (int y0 = 0; y0 <= 24 && !shown; ++y0)
-        for (int x0 = 0; x0 <= 8 && !shown; ++x0) shown = shows_at(shot, expected, x0, y0, 1);
+      for (y0 = 0; y0 <= 24 && !shown; ++y0)
+        for (x0 = 0; x0 <= 8 && !shown; ++x0) shown = shows_at(shot, expected, x0, y0, 1);
     }
-    EXPECT_TRUE(shown) << "the xterm window does not show the snapshot's picture";
+    ASSERT_TRUE(shown) << "the xterm window does not show the snapshot's picture";
+    --x0;
+    --y0;
+    // The bands of a cursor step down and back drawn over it: the picture
+    // is the snapshot's again.
+    ASSERT_EQ(x.xdotool({"search", "--sync", "--class", "xterm", "windowfocus", "--sync"}), 0);
+    ASSERT_EQ(x.xdotool({"key", "Down"}), 0);
+    bool moved = false;
+    for (int attempt = 0; attempt < 25 && !moved; ++attempt) {
+      ::usleep(200 * 1000);
+      moved = x.screenshot(shot) && !shows_at(shot, expected, x0, y0, 1);
+    }
+    ASSERT_TRUE(moved) << "the cursor step does not show";
+    ASSERT_EQ(x.xdotool({"key", "Up"}), 0);
+    bool back = false;
+    for (int attempt = 0; attempt < 25 && !back; ++attempt) {
+      ::usleep(200 * 1000);
+      back = x.screenshot(shot) && shows_at(shot, expected, x0, y0, 1);
+    }
+    EXPECT_TRUE(back) << "after the steps the xterm window does not show the snapshot's picture";
   }
 }
 

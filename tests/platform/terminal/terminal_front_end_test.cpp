@@ -290,7 +290,7 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   EXPECT_EQ(FakeImage::everything, 1);
   const std::string out = rig.pty.output();
   EXPECT_NE(out.find("<picture>"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[?80h"), std::string::npos);   // sixel display mode
+  EXPECT_NE(out.find(image_mode_on(Graphics::sixel)), std::string::npos);   // sixel images at the cursor
 
   // The key typed between the answers comes, and nothing of the answers.
   ASSERT_TRUE(rig.front->wait_input(1000));
@@ -309,9 +309,20 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   EXPECT_EQ(FakeImage::everything, 2);
 }
 
-// The sixel display mode that the picture sets is reset on every way out,
-// and set again when a stopped menu goes on. Each way is taken by a child
-// process that shows the picture on the pty.
+// A picture caught in the middle of an image drawn from the terminal's
+// corner: sixel display mode set, not yet reset.
+struct InterruptedImage final : TerminalImage {
+  std::string update(const Screen&, bool, bool) override { return "\x1b[?80h<picture>"; }
+  std::string clear() override { return ""; }
+};
+std::unique_ptr<TerminalImage> make_interrupted_image(const ImageGeometry&) {
+  return std::make_unique<InterruptedImage>();
+}
+
+// The sixel display mode is reset on every way out, also from the middle
+// of an image that set it; a stopped menu that goes on gets the picture's
+// modes again. Each way is taken by a child process that shows the picture
+// on the pty.
 TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
   struct Way {
     const char* what;
@@ -325,7 +336,8 @@ TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
       {"exit", [] { std::exit(0); }, false},
       {"suspend", [] { raise(SIGTSTP); }, true},
   };
-  const std::string on = "\x1b[?80h", off = "\x1b[?80l";
+  const std::string display_mode = "\x1b[?80h", off = image_mode_off(Graphics::sixel);
+  const std::string on = image_mode_on(Graphics::sixel);
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     Pty pty;
@@ -335,7 +347,7 @@ TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       TerminalOptions options{ColourDepth::direct, false};
-      options.image_maker = make_fake_image;
+      options.image_maker = make_interrupted_image;
       ManualClock clock;
       auto front = make_terminal_front_end_on(clock, pty.slave(), pty.slave(), options);
       Screen screen;
@@ -360,12 +372,13 @@ TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
       waitpid(child, nullptr, 0);
     }
     ASSERT_TRUE(ended);
-    const std::size_t set = out.find(on);
+    const std::size_t set = out.find(display_mode);
     ASSERT_NE(set, std::string::npos);
     const std::size_t reset = out.find(off, set);
     EXPECT_NE(reset, std::string::npos);
+    EXPECT_EQ(out.find(display_mode, set + 1), std::string::npos);   // and not set again
     if (way.goes_on) {
-      const std::size_t again = out.find(on, reset);
+      const std::size_t again = out.find(on, reset + off.size());
       EXPECT_NE(again, std::string::npos);
       EXPECT_LT(again, out.find("<went on>"));
     }
