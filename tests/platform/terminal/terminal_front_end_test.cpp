@@ -309,6 +309,34 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   EXPECT_EQ(FakeImage::everything, 2);
 }
 
+// Changes that follow each other closely go out together: one update of
+// the picture within its interval is held back, and goes out when the time
+// comes, while the menu waits for a key.
+TEST(TerminalFrontEnd, ThePictureIsBroughtUpToDateAtMostTwentyFiveTimesASecond) {
+  TerminalOptions options{ColourDepth::direct, false};
+  options.image_maker = make_fake_image;
+  FakeImage::made = FakeImage::updates = FakeImage::everything = 0;
+  FrontEndRig rig(options);
+  ASSERT_TRUE(rig.pty.ok());
+  std::thread terminal([&] { answer_as_sixel_terminal(rig.pty, ""); });
+  rig.front->present(rig.screen);
+  terminal.join();
+  ASSERT_EQ(FakeImage::updates, 1);
+  rig.pty.output();   // (a while)
+  rig.screen.print("A");
+  rig.front->present(rig.screen);
+  EXPECT_EQ(FakeImage::updates, 2);
+  rig.screen.print("B");
+  rig.front->present(rig.screen);
+  rig.screen.print("C");
+  rig.front->present(rig.screen);
+  EXPECT_EQ(FakeImage::updates, 2);   // held back
+  rig.pty.output();
+  EXPECT_FALSE(rig.front->wait_input(200));
+  EXPECT_EQ(FakeImage::updates, 3);   // both changes at once
+  EXPECT_NE(rig.pty.output().find("<picture>"), std::string::npos);
+}
+
 // A picture caught in the middle of an image drawn from the terminal's
 // corner: sixel display mode set, not yet reset.
 struct InterruptedImage final : TerminalImage {
