@@ -42,6 +42,21 @@
  *               step_ratio_max is the largest bytes/least of the steps,
  *               step_worst_least_bytes the least of that step.
  *
+ *   -b          back: after the keys of -k, the screen is read until it no
+ *               longer shows every TEXT of -f and then shows them all again
+ *               (the program left its screen and came back to it, as the
+ *               menu does around a launch); back_at_ns is that moment on
+ *               CLOCK_MONOTONIC, in nanoseconds.
+ *   -P FILE     paste: the bytes of FILE written to the program as fast as it
+ *               reads them (after -k, and a second to settle), the output
+ *               read meanwhile; then the reading goes on until the
+ *               process's CPU time stands still for a second. Prints the
+ *               process's CPU time (paste_cpu_ms) and the time to its last
+ *               output (paste_wall_ms) over the paste, and its VmHWM before
+ *               it (paste_vmhwm_before_kb; vmhwm_kb at the end is after).
+ *               FILE holds the bytes as the terminal would send them
+ *               (bracketed or not).
+ *
  *   -o FILE     a copy of everything the program writes goes to FILE.
  *
  * At the end VmHWM of the process is read, and the program's process group
@@ -78,6 +93,12 @@ static VTermScreen *vts;
 static int cols = 80, rows = 25;
 static long long total_bytes;
 static int copy_fd = -1;
+
+static long long now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
 
 static double now_ms(void) {
   struct timespec ts;
@@ -430,7 +451,7 @@ static void on_stop_signal(int sig) {
 static void usage(void) {
   fprintf(stderr,
           "usage: ptybench [-W COLS] [-H ROWS] [-f TEXT]... [-T MS] [-p NAME] [-i SECONDS] [-s STEPS]"
-          " [-k BYTES] [-o FILE] -- COMMAND [ARGS...]\n");
+          " [-k BYTES] [-P FILE] [-o FILE] -- COMMAND [ARGS...]\n");
   exit(2);
 }
 
@@ -440,8 +461,10 @@ int main(int argc, char **argv) {
   double idle_s = 0;
   const char *proc_name = NULL;
   const char *keys = NULL;
+  const char *paste_file = NULL;
+  int back = 0;
   int opt;
-  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:o:")) != -1) {
+  while ((opt = getopt(argc, argv, "+W:H:f:T:p:i:s:k:o:P:b")) != -1) {
     switch (opt) {
       case 'W': cols = atoi(optarg); break;
       case 'H': rows = atoi(optarg); break;
@@ -454,6 +477,8 @@ int main(int argc, char **argv) {
       case 'i': idle_s = atof(optarg); break;
       case 's': steps = atoi(optarg); break;
       case 'k': keys = optarg; break;
+      case 'b': back = 1; break;
+      case 'P': paste_file = optarg; break;
       case 'o':
         copy_fd = open(optarg, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (copy_fd < 0) die(optarg);
@@ -536,6 +561,27 @@ int main(int argc, char **argv) {
       bytes[n++] = c;
     }
     to_program(bytes, n, NULL);
+    if (back && text_count > 0) {
+      int away = 0;
+      long long back_at = -1;
+      const double deadline = now_ms() + timeout_ms;
+      while (back_at < 0) {
+        const double left = deadline - now_ms();
+        if (left <= 0) {
+          errno = 0;
+          die("the screen did not come back");
+        }
+        const long got = pump((int)(left + 0.999));
+        if (got < 0) die("the program ended before its screen came back");
+        if (got == 0) continue;
+        if (!screen_shows_all(texts, text_count)) {
+          away = 1;
+        } else if (away) {
+          back_at = now_ns();
+        }
+      }
+      printf("back_at_ns=%lld\n", back_at);
+    }
     pump_until(now_ms() + 500);
   }
 
@@ -552,6 +598,55 @@ int main(int argc, char **argv) {
     }
   }
   printf("pid=%d\n", (int)measured);
+
+  if (paste_file) {
+    FILE *f = fopen(paste_file, "rb");
+    if (!f) die(paste_file);
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    char *paste = malloc(size > 0 ? (size_t)size : 1);
+    if (!paste || fread(paste, 1, (size_t)size, f) != (size_t)size) die("cannot read the paste");
+    fclose(f);
+    pump_until(now_ms() + 1000);
+    const long hwm_before = status_kb(measured, "VmHWM");
+    long long ticks_before, ticks;
+    if (!read_stat(measured, NULL, NULL, 0, &ticks_before)) die("cannot read /proc/PID/stat");
+    const double t0 = now_ms();
+    double last_output = t0;
+    long written = 0;
+    while (written < size) {
+      struct pollfd p = {master_fd, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1000) < 0 && errno != EINTR) die("poll");
+      if (p.revents & POLLIN) {
+        long n = pump(0);
+        if (n < 0) die("the program ended during the paste");
+        if (n > 0) last_output = now_ms();
+      }
+      if (p.revents & POLLOUT) {
+        ssize_t n = write(master_fd, paste + written, (size_t)(size - written));
+        if (n > 0) written += n;
+        else if (n < 0 && errno != EAGAIN && errno != EINTR) die("cannot write the paste");
+      }
+    }
+    /* the rest that waits in the terminal: until the CPU time stands still */
+    long long still = -1;
+    for (;;) {
+      double last;
+      pump_until_quiet(200, now_ms() + 1000, now_ms(), &last);
+      if (last > last_output) last_output = last;
+      if (!read_stat(measured, NULL, NULL, 0, &ticks)) die("cannot read /proc/PID/stat");
+      if (ticks == still) break;
+      still = ticks;
+      pump_until(now_ms() + 800);
+    }
+    const long hz = sysconf(_SC_CLK_TCK);
+    printf("paste_bytes=%ld\n", size);
+    printf("paste_cpu_ms=%.0f\n", 1000.0 * (double)(ticks - ticks_before) / (double)hz);
+    printf("paste_wall_ms=%.0f\n", last_output - t0);
+    printf("paste_vmhwm_before_kb=%ld\n", hwm_before);
+    free(paste);
+  }
 
   if (idle_s > 0) {
     pump_until(now_ms() + 1000); /* let the first second pass */

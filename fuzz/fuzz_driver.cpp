@@ -16,6 +16,7 @@
 //   fuzz_load_tables -runs=1000000       seeds, then a million inputs
 //   fuzz_load_tables crash-x.bin         just these inputs
 //   options: -corpus=DIR -seed=N -max_len=N -timeout=S -save=DIR -progress=N
+//   (-max_len: 1024 bytes, or what the target names in zolt_fuzz_max_len)
 //
 // The last line printed gives the inputs run, the edges reached (counted in
 // the hashed map) and the inputs kept; -progress=N prints them every N
@@ -39,6 +40,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// A target whose parser meets longer inputs than -max_len's default of
+// 1024 bytes (a whole table file, a document, a batch file) defines this
+// with the longest input it is to be given.
+extern "C" __attribute__((weak)) const std::size_t zolt_fuzz_max_len;
 
 namespace {
 
@@ -353,7 +358,7 @@ int main(int argc, char** argv) {
   std::string corpus = ZOLT_FUZZ_CORPUS;
   std::string save;
   std::uint64_t seed = static_cast<std::uint64_t>(now_seconds() * 1e9) ^ static_cast<std::uint64_t>(::getpid());
-  std::size_t max_len = 1024;
+  std::size_t max_len = &zolt_fuzz_max_len != nullptr ? zolt_fuzz_max_len : 1024;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -1,17 +1,24 @@
 // Fuzz target: ZOLT_SYS.CFG and ZOLT_APL.CFG as the menu program decodes
 // them. Input: two bytes (little-endian) with the length of the settings
-// file, the settings file, then the table file. Every input must decode to
-// values within their ranges, what is encoded must decode back to the same
-// values, and an encoded file is always whole.
+// file, the settings file, then the table file; inputs reach 16 KB, so that
+// whole tables (9,600 bytes) and settings files with long lines come in.
+// Every input must decode to values within their ranges, what is encoded
+// must decode back to the same values, and an encoded file is always whole.
+// A whole table round-trips: each record that the load keeps as it is is
+// written back as the same 96 bytes. And the document of the host tool zolt
+// written from a whole table as it was loaded, when zolt import takes it,
+// gives the very files the menu's save writes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "menu/model/app_data.h"
 #include "menu/model/settings_format.h"
 #include "menu/model/table_format.h"
 #include "platform/sjis.h"
+#include "tools/zolt/zolt_document.h"
 
 namespace {
 
@@ -50,7 +57,7 @@ void check_loaded(const Loaded& s) {
   text(v.timedLaunch, 7);
   for (const auto& d : v.deviceNames) text(d, 26);
   text(v.fastBootParameters, 30);
-  check(v.saverMinutes >= 0 && v.saverMinutes <= 32767);
+  check(v.saverMinutes >= -32768 && v.saverMinutes <= 32767);
   check(v.definedDevices >= 0 && v.definedDevices <= 0xFFFF);
   check(v.selectionColour >= 0 && v.selectionColour <= 15);
   check(v.monochrome == 0 || v.monochrome == 1);
@@ -104,6 +111,8 @@ void check_same(const Loaded& a, const Loaded& b) {
 
 }  // namespace
 
+extern "C" const std::size_t zolt_fuzz_max_len = 16384;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t settings_size = size >= 2 ? (data[0] | (data[1] << 8)) : 0;
@@ -124,5 +133,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_loaded(second);
   check_same(first, second);
   check(encode_table_file(second.table) == table_file);
+
+  // A whole table: the records the load keeps come back byte for byte.
+  if (table_bytes.size() == TABLE_FILE_SIZE) {
+    for (int n = 1; n <= APP_COUNT; ++n) {
+      const std::size_t offset = RECORD_SIZE * static_cast<std::size_t>(n - 1);
+      const AppRecord raw = decode_table_record(std::string_view(table_bytes).substr(offset, RECORD_SIZE));
+      if (std::memcmp(&raw, &first.table[static_cast<std::size_t>(n)], sizeof raw) == 0) {
+        check(table_file.compare(offset, RECORD_SIZE, table_bytes, offset, RECORD_SIZE) == 0);
+      }
+    }
+  }
+
+  // Export, then import: what import takes is what the menu would save
+  // (for whole tables only: the document costs more than the rest).
+  if (table_bytes.size() < TABLE_FILE_SIZE) return 0;
+  DataTables loaded;
+  loaded.settings = first.settings;
+  loaded.table = first.table;
+  const DocumentReading reading = read_document(write_document(loaded, {"fuzz"}));
+  check(reading.ok == (reading.problem_count() == 0));
+  if (reading.ok) {
+    check(encode_settings_file(reading.data.settings) == settings_file);
+    check(encode_table_file(reading.data.table) == table_file);
+  }
   return 0;
 }

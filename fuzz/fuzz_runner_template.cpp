@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = next;
   }
   ::setenv("ZOLT_DOS_RUNNER", templ.c_str(), 1);
+  std::vector<std::string> messages;
+  DosRunnerSettings settings = DosRunnerSettings::from_environment(messages);
   std::string error;
-  DosRunnerSettings settings = DosRunnerSettings::from_environment(error);
   ::unsetenv("ZOLT_DOS_RUNNER");
   if (settings.engine != DosRunnerSettings::Engine::command_template) return 0;
   auto words = expand_runner_template(settings.template_words, world().plan, *world().dos, program, error);

@@ -20,12 +20,17 @@ void check(bool ok) {
 
 }  // namespace
 
+// A document of both files runs to some 60 KB.
+extern "C" const std::size_t zolt_fuzz_max_len = 65536;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zolt;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const DocumentReading first = read_document(input);
   check(first.ok == first.problems.empty());
-  for (const DocumentProblem& p : first.problems) check(!p.message.empty() && p.line >= 0);
+  for (const DocumentProblem& p : first.problems) check(!p.message.empty() && p.line >= 0 && p.column >= 0);
+  check(first.problems.size() <= PROBLEMS_SHOWN);
+  check(first.more_problems == 0 || first.problems.size() == PROBLEMS_SHOWN);
   if (!first.ok) return 0;
 
   // Each record as the menu's load would leave it.

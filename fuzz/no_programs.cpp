@@ -13,4 +13,14 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   return end;
 }
 
+// Nothing runs beside the fuzz target either.
+RunningProgram start_in_background(const BackgroundStart&) {
+  RunningProgram running;
+  running.start_errno = 2;
+  return running;
+}
+bool collect_end(RunningProgram&, int) { return true; }
+void stop_program(RunningProgram&, int, bool) {}
+void release_program(RunningProgram&) {}
+
 }  // namespace zolt

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs and starts the demo in this terminal: ZOLT306 on the
 # demo drives under demo/ (made afresh by make_demo each time). Nothing
-# outside demo/ (and the build folder) is touched: the drives map only the
-# demo folders, and HOME and the temporary folder of the programs lie in
-# demo/home. With --window the menu shows in a window of its own
+# outside demo/ (and the build folder build-demo/) is touched: the drives map
+# only the demo folders, and HOME and the temporary folder of the programs
+# lie in demo/home. With --window the menu shows in a window of its own
 # (ZOLT_DISPLAY=window).
 set -euo pipefail
 display=""
@@ -17,11 +17,9 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
 fi
 
 bash scripts/deps.sh
-echo "== building into build/"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB MORE FIND SORT CHOICE zolt zolt_window make_demo >/dev/null
+bash scripts/demo_build.sh
 
-drives=$(build/bin/make_demo "$repo/demo")
+drives=$(build-demo/bin/make_demo "$repo/demo")
 
 export ZOLT_DRIVES="$drives"
 export HOME="$repo/demo/home"
@@ -31,4 +29,4 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 unset ZOLT ZOLEXT COMSPEC ZOL_BOOT ZOLT_DISPLAY ZOLT_DOS_PATH ZOLT_DRIVER_STATE
 [ -n "$display" ] && export ZOLT_DISPLAY="$display"
 cd "$repo/demo/c"
-exec "$repo/build/bin/ZOLT306" 'C:\ZOLT'
+exec "$repo/build-demo/bin/ZOLT306" 'C:\ZOLT'

@@ -13,8 +13,7 @@ case "$out" in /*) ;; *) out="$repo/$out" ;; esac
 mkdir -p "$(dirname "$out")"
 
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ZOLT306 ZOLT_EXE COMMAND zolt_window make_demo >/dev/null
+bash scripts/demo_build.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zolt-snapshot.XXXXXX")
 pid=""
@@ -25,14 +24,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-drives=$(build/bin/make_demo "$work/demo")
+drives=$(build-demo/bin/make_demo "$work/demo")
 mkdir -p "$work/demo/home/tmp"
 shot="$work/shot.png"
 (
   cd "$work/demo/c"
   exec env -u DISPLAY -u WAYLAND_DISPLAY ZOLT_DRIVES="$drives" HOME="$work/demo/home" TMPDIR="$work/demo/home/tmp" \
     ZOLT_DISPLAY=window SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ZOLT_SNAPSHOT="$shot" \
-    setsid "$repo/build/bin/ZOLT306" 'C:\ZOLT' </dev/null >"$work/log" 2>&1
+    setsid "$repo/build-demo/bin/ZOLT306" 'C:\ZOLT' </dev/null >"$work/log" 2>&1
 ) &
 pid=$!
 for _ in $(seq 1 500); do

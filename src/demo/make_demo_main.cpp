@@ -4,8 +4,9 @@
 //   FOLDER/c      drive C: the settings folder C:\ZOLT (ZOLT_SYS.CFG and
 //                 ZOLT_APL.CFG in the menu's own file formats, the
 //                 device definition files ZOLT_DEV.C01 and .C02), sample
-//                 applications with their start-up files, driver files,
-//                 a DOS program (C:\APPS\HELLO\HELLO.COM) for the DOS emulator,
+//                 applications with their start-up files, two resident
+//                 drivers (C:\DRIVERS\MOUSE.COM and SOUND.COM) and a DOS
+//                 program (C:\APPS\HELLO\HELLO.COM) for the DOS emulator,
 //                 the system files (system attribute) for the ZOL launches
 //   FOLDER/a      floppy drive A: never created, so the drive has no medium
 //   FOLDER/home   HOME for the demo's programs (editor and driver state)
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "generated/hello_com.h"
+#include "generated/mouse_com.h"
+#include "generated/sound_com.h"
 #include "menu/model/app_data.h"
 #include "menu/model/command_line.h"
 #include "menu/model/settings_format.h"
@@ -63,15 +66,16 @@ std::vector<DemoApp> demo_apps() {
        {"ECHO 日付と時刻を表示します。", "ECHO.|DATE", "ECHO.|TIME", "ECHO ２秒後にメニューへ戻ります……", "sleep 2"},
        {"FILES=20", "BUFFERS=20"}},
       {2, "マウスとサウンドを組み込む", "ドライバ付き", "C:\\APPS\\DRIVERS", "DRV", 'M', 0x0003,
-       {"ECHO マウスとサウンドのドライバを組み込みました。", "TYPE C:\\APPS\\DRIVERS\\README.TXT", "sleep 2"},
+       {"ECHO マウスとサウンドのドライバを組み込みました。", "TYPE C:\\APPS\\DRIVERS\\README.TXT",
+        "C:\\APPS\\HELLO\\HELLO", "sleep 2"},
        {"FILES=20"}},
       {3, "――　ＺＯＬで再起動する例　――", "", "", "", ' ', 0, {}, {}},
       {1, "ＺＯＬで再起動（ノーマル）", "ＺＯＬ起動", "C:\\APPS\\ZOLDEMO", "ZOL", 'Z', 0,
        {"@ECHO OFF", "ECHO ＺＯＬで再起動した環境です。", "sleep 1"},
-       {"FILES=30", "BUFFERS=20", "DEVICE=C:\\DRIVERS\\MOUSE.SYS"}},
+       {"FILES=30", "BUFFERS=20", "DEVICE=C:\\DRIVERS\\MOUSE.COM"}},
       {5, "別システムで再起動（Ｖ６２）", "ＺＯＬ起動", "C:\\APPS\\V62DEMO", "V62", 'V', 0,
        {"@ECHO OFF", "ECHO 別システム（Ｖ６２）で再起動した環境です。", "sleep 1"},
-       {"FILES=30", "DEVICE=C:\\DRIVERS\\SOUND.SYS /P"}},
+       {"FILES=30", "DEVICE=C:\\DRIVERS\\SOUND.COM /P"}},
       {2, "ファイルの一覧", "ユーティリティ", "C:\\APPS\\LIST", "LST", 'L', 0,
        {"ECHO ドライブＣのアプリケーション：", "DIR C:\\APPS", "sleep 3"},
        {}},
@@ -157,7 +161,8 @@ bool write_applications(Dos& dos, AppTable& table) {
   }
   ok = ok && write_lines(dos, "C:\\APPS\\DRIVERS\\README.TXT",
                          {"このアプリケーションはマウスとサウンドのドライバを使います。",
-                          "ドライバの一覧は ZOLT_DEV.CFG にあり、終わると DELDRV で外されます。"});
+                          "ドライバの一覧は ZOLT_DEV.CFG にあり、終わると DELDRV で外されます。",
+                          "ドライバは常駐するＤＯＳのプログラムで、次のＤＯＳのプログラムの前に組み込まれます。"});
 
   // The DOS program of the DOS entry.
   return ok && dos.write_file("C:\\APPS\\HELLO\\HELLO.COM",
@@ -167,11 +172,14 @@ bool write_applications(Dos& dos, AppTable& table) {
 // The drivers, the boot set-up of drive C and the tools.
 bool write_system_files(Dos& dos) {
   bool ok = true;
-  // Character devices 1 and 2: their driver files and definition files.
-  ok = ok && write_lines(dos, "C:\\DRIVERS\\MOUSE.SYS", {"demo mouse driver"});
-  ok = ok && write_lines(dos, "C:\\DRIVERS\\SOUND.SYS", {"demo sound driver"});
-  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C01", {"DEVICE=C:\\DRIVERS\\MOUSE.SYS"});
-  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C02", {"DEVICE=C:\\DRIVERS\\SOUND.SYS /P"});
+  // Character devices 1 and 2: their drivers (resident DOS programs,
+  // assembled by the build) and definition files.
+  ok = ok && dos.write_file("C:\\DRIVERS\\MOUSE.COM",
+                            std::string(reinterpret_cast<const char*>(MOUSE_COM), sizeof MOUSE_COM)) == 0;
+  ok = ok && dos.write_file("C:\\DRIVERS\\SOUND.COM",
+                            std::string(reinterpret_cast<const char*>(SOUND_COM), sizeof SOUND_COM)) == 0;
+  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C01", {"DEVICE=C:\\DRIVERS\\MOUSE.COM"});
+  ok = ok && write_lines(dos, "C:\\ZOLT\\ZOLT_DEV.C02", {"DEVICE=C:\\DRIVERS\\SOUND.COM /P"});
 
   // The boot set-up of drive C and the system files the ZOL launches test
   // (with the system attribute).

@@ -18,6 +18,8 @@ constexpr const char* SIZE_DIFFERS = "ファイルサイズが違います。ウ
 // A hand-over batch that cannot be deleted would be run again after every
 // later menu exit, so the loop stops there instead.
 constexpr const char* CANNOT_DELETE = "[%s]を削除できません。";
+// The status of a session whose window its user closed: as by Ctrl+C.
+constexpr int WINDOW_CLOSED_STATUS = 128 + 2;
 
 std::string with_path(const char* text, const std::string& path) {
   std::string t = text;
@@ -148,6 +150,12 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
     // into its own full screen when it starts and gives it back when it
     // ends, so the launcher leaves the terminal as it is.
 
+    // The session's window closed while the batch ran: the session ends
+    // as by Ctrl+C.
+    if (setup.window_closed && setup.window_closed()) {
+      restore(dos, here);
+      return WINDOW_CLOSED_STATUS;
+    }
     // 6. The menu program, with the drive letter and the user argument.
     std::vector<std::string> menu_args{std::string(1, letter)};
     if (argument) menu_args.push_back(*argument);
@@ -164,6 +172,10 @@ int run_launcher(Dos& dos, Processes& processes, LauncherConsole& console,
       return menu_status;
     }
 
+    if (setup.window_closed && setup.window_closed()) {
+      restore(dos, here);
+      return WINDOW_CLOSED_STATUS;
+    }
     // 7. No batch: the loop ends where it began. Nor is a batch that the
     // menu did not write in this cycle ever run: it is the one that was
     // there before the menu started (its exit was confirmed, or it wrote

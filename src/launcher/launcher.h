@@ -8,10 +8,11 @@
 // if there were none. Exit status 0, 1 when the menu program cannot be run
 // or a batch cannot be deleted, 2 when the menu could not save its data
 // files at its end (MENU_STATUS_NOT_SAVED), and 128 + N when the menu was
-// ended by signal N.
+// ended by signal N (130 as well when the session's window was closed).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct LauncherSetup {
   // The size of the menu program built with this launcher; none when the
   // build recorded none (then no size check is made).
   std::optional<std::uint64_t> expected_menu_size;
+  // With the session's window: true once its user has closed it. The loop
+  // then ends as by Ctrl+C (status 130) instead of starting the menu again.
+  std::function<bool()> window_closed;
 };
 
 inline constexpr const char* MENU_PROGRAM_NAME = "ZOLT_EXE.EXE";

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/console_text.h"
+#include "platform/interrupts.h"
 #include "platform/sjis.h"
 #include "platform/write_all.h"
 
@@ -66,13 +67,22 @@ int console_control(int fd, std::string_view bytes) {
   return console_is_terminal(fd) ? write_all(fd, bytes) : 0;
 }
 
-bool console_read_line(int fd, std::string& line) {
+namespace {
+
+// 1 a line, 0 the end of the input, -1 cut short by Ctrl+C (when asked to).
+int read_line(int fd, std::string& line, bool stop_on_interrupt) {
   line.clear();
   bool any = false;
   char c = 0;
   for (;;) {
     ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (stop_on_interrupt && interrupt_pending()) {
+        line.clear();
+        return -1;
+      }
+      continue;
+    }
     if (n <= 0) break;
     any = true;
     if (c == '\n') break;
@@ -80,10 +90,16 @@ bool console_read_line(int fd, std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = console_line(line, console_form(fd));
-  return any;
+  return any ? 1 : 0;
 }
 
-void console_read_key(int fd) {
+}  // namespace
+
+bool console_read_line(int fd, std::string& line) { return read_line(fd, line, false) == 1; }
+
+int console_read_line_or_interrupt(int fd, std::string& line) { return read_line(fd, line, true); }
+
+int console_read_key(int fd) {
   termios saved{};
   const bool terminal = console_is_terminal(fd) && ::tcgetattr(fd, &saved) == 0;
   if (terminal) {
@@ -112,6 +128,7 @@ void console_read_key(int fd) {
     }
     ::tcsetattr(fd, TCSANOW, &saved);
   }
+  return n == 1 ? static_cast<unsigned char>(c) : -1;
 }
 
 }  // namespace zolt

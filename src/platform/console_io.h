@@ -52,10 +52,15 @@ int console_control(int fd, std::string_view bytes);
 // when nothing was read.
 bool console_read_line(int fd, std::string& line);
 
+// console_read_line for a prompt that Ctrl+C gives anew (interrupts.h): a
+// read cut short by SIGINT drops what was typed. 1 a line, 0 the end of the
+// input, -1 Ctrl+C (still pending for the caller to take).
+int console_read_line_or_interrupt(int fd, std::string& line);
+
 // Waits for one key press without echo (raw mode for that one key when the
 // descriptor is a terminal; one byte otherwise). Returns at once at the end
-// of the input.
-void console_read_key(int fd);
+// of the input. The key's first byte, or -1 at the end of the input.
+int console_read_key(int fd);
 
 // True when the descriptor is a terminal.
 bool console_is_terminal(int fd);

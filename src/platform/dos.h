@@ -81,6 +81,10 @@ struct StagedFile {
   std::string temp_host;     // the written file beside the target ("" when none)
   std::string target_host;   // the host file it is to replace
   std::string folder_host;   // their folder
+  // The file it replaces, as it was when the new one was staged.
+  bool old_existed = false;
+  std::uint64_t old_device = 0;
+  std::uint64_t old_inode = 0;
 };
 
 // The lines of a text file's bytes, as Dos::read_lines reads them: CR LF,
@@ -153,6 +157,26 @@ class Dos {
   int commit_replacement(StagedFile& staged, bool sync_folder = true);
   void sync_replacement_folder(const StagedFile& staged);
   void discard_replacement(StagedFile& staged);
+  // Puts several staged files in place as one change. A journal that names
+  // them is written and flushed beside the first file, then each is renamed
+  // over its old file, then the journal goes. A program killed (or a machine
+  // stopped) at any moment leaves the old files with nothing done, or the
+  // journal, from which finish_replacements puts the rest in place: so
+  // whoever calls finish_replacements before reading sees all the old files
+  // or all the new ones. The journal is ".NAME.commit" beside the first
+  // file. Returns dos_error::none, or the error and in failed the index of
+  // the file it concerns. Each file put in place has its temp_host cleared:
+  // when none has, nothing changed (the journal could not be written or the
+  // first rename failed) and the staged files are still to be committed or
+  // discarded; else the journal stays and puts the rest in place later.
+  int commit_replacements(const std::vector<StagedFile*>& files, std::size_t& failed);
+  // Finishes what commit_replacements of a program that no longer runs left
+  // undone for these paths: each staged file the journal names and that is
+  // still there is renamed over its file, unless that file is no longer the
+  // one the commit replaced (someone wrote it since: the staged file is
+  // dropped). Returns dos_error::none, or the error that stopped it (the
+  // journal then stays for the next time).
+  int finish_replacements(const std::vector<std::string>& paths);
   // Removes the files that replace_file of a program that no longer runs
   // left beside each of paths (a save cut short by kill -9); a running
   // program's file stays. Each folder is listed once. Returns how many went.

@@ -85,20 +85,6 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-std::string parent_of(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
-void sync_folder(const std::string& host_folder) {
-  const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // A name about to be made: "*", "?" and control characters make none.
 bool new_name_allowed(const ResolvedPath& target) {
   const std::vector<std::string> parts = split_dos(target.dos_path.substr(std::min<std::size_t>(3, target.dos_path.size())));
@@ -178,6 +164,24 @@ int Dos::read_lines(const std::string& path, std::vector<std::string>& lines) co
   return dos_error::none;
 }
 
+namespace dos_internal {
+
+std::string parent_of(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+void sync_folder(const std::string& host_folder) {
+  const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace dos_internal
+
 std::vector<std::string> text_lines(const std::string& bytes) {
   std::vector<std::string> lines;
   const std::size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
@@ -224,10 +228,8 @@ int Dos::replace_file(const std::string& path, const std::string& bytes) {
   return commit_replacement(staged);
 }
 
-namespace {
+namespace dos_internal {
 
-// The host file that a replacement of target goes to: a link inside the
-// drive is kept, and the file it leads to is replaced.
 std::string replaced_host_file(const ResolvedPath& target, bool* existed, struct stat* old) {
   std::string host = target.host_path;
   *existed = stat(host.c_str(), old) == 0;
@@ -237,11 +239,9 @@ std::string replaced_host_file(const ResolvedPath& target, bool* existed, struct
   return host;
 }
 
-constexpr const char* kReplacementMark = ".new-";
+std::string replacement_prefix(const std::string& name) { return "." + name + ".new-"; }
 
-std::string replacement_prefix(const std::string& name) { return "." + name + kReplacementMark; }
-
-}  // namespace
+}  // namespace dos_internal
 
 int Dos::stage_replacement(const std::string& path, const std::string& bytes, StagedFile& staged) {
   staged = StagedFile{};
@@ -282,6 +282,9 @@ int Dos::stage_replacement(const std::string& path, const std::string& bytes, St
   staged.temp_host = temp;
   staged.target_host = host;
   staged.folder_host = folder;
+  staged.old_existed = existed;
+  staged.old_device = existed ? static_cast<std::uint64_t>(old.st_dev) : 0;
+  staged.old_inode = existed ? static_cast<std::uint64_t>(old.st_ino) : 0;
   return dos_error::none;
 }
 
@@ -308,7 +311,12 @@ void Dos::discard_replacement(StagedFile& staged) {
 int Dos::remove_stale_replacements(const std::vector<std::string>& paths) {
   // The prefix of each file's replacements, by the folder they are made in;
   // each folder is listed once.
-  std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+  struct Folder {
+    std::string host;
+    std::vector<std::string> names;
+    bool journal = false;
+  };
+  std::vector<Folder> listed;
   for (const std::string& path : paths) {
     std::optional<ResolvedPath> target = resolve(path);
     if (!target || target->is_device) continue;
@@ -316,13 +324,27 @@ int Dos::remove_stale_replacements(const std::vector<std::string>& paths) {
     bool existed = false;
     const std::string host = replaced_host_file(*target, &existed, &old);
     const std::string folder = parent_of(host);
-    const std::string prefix = replacement_prefix(host.substr(host.rfind('/') + 1));
-    auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
-    if (at == folders.end()) at = folders.insert(folders.end(), {folder, {}});
-    at->second.push_back(prefix);
+    const std::string name = host.substr(host.rfind('/') + 1);
+    auto at = std::find_if(listed.begin(), listed.end(), [&](const Folder& f) { return f.host == folder; });
+    if (at == listed.end()) at = listed.insert(listed.end(), Folder{folder, {}, false});
+    at->names.push_back(name);
+    struct stat journal {};
+    at->journal = at->journal || lstat(host_join(folder, "." + name + ".commit").c_str(), &journal) == 0;
   }
-  // ".NAME.new-PID-N": only a file of a program that is gone (or of an
-  // earlier program that had this very number) is a leftover.
+  std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+  for (const Folder& f : listed) {
+    std::vector<std::string> prefixes;
+    for (const std::string& name : f.names) {
+      // A journal of commit_replacements not yet finished still needs the
+      // staged files it names (finish_replacements runs first): they stay.
+      if (!f.journal) prefixes.push_back(replacement_prefix(name));
+      prefixes.push_back("." + name + ".commit-");   // a journal cut short while it was written
+    }
+    folders.emplace_back(f.host, std::move(prefixes));
+  }
+  // ".NAME.new-PID-N" (and ".NAME.commit-PID-N"): only a file of a program
+  // that is gone (or of an earlier program that had this very number) is a
+  // leftover.
   const auto leftover = [](const std::string& name, const std::string& prefix) {
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string rest = name.substr(prefix.size());

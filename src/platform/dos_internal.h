@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "platform/dos.h"
 #include "platform/drives.h"
 
 namespace zolt::dos_internal {
@@ -77,5 +80,20 @@ std::uint8_t attributes_with_stat(const std::string& host_path, const struct sta
 // relative to the folder; set to false when it does not, for the next.
 std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
                                   const struct stat& st, std::uint32_t* size, bool& at_calls);
+
+// The folder of a host path ("." for a bare name, "/" for one in the root).
+std::string parent_of(const std::string& host_path);
+
+// Flushes a folder's entries (fsync of the folder); failures are ignored.
+void sync_folder(const std::string& host_folder);
+
+// The host file that a replacement of target goes to: a link inside the
+// drive is kept, and the file it leads to is replaced. existed and old: the
+// file there now (stat).
+std::string replaced_host_file(const ResolvedPath& target, bool* existed, struct stat* old);
+
+// The start of the names of a file's staged replacements: ".NAME.new-"
+// (followed by "PID-N").
+std::string replacement_prefix(const std::string& name);
 
 }  // namespace zolt::dos_internal

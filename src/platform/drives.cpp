@@ -58,6 +58,62 @@ bool is_floppy(DriveKind kind) { return kind == DriveKind::fd || kind == DriveKi
 
 }  // namespace
 
+bool DriveMap::parse_entry(const std::string& entry, const std::string& base_dir, DriveEntry& drive,
+                           std::string& problem) {
+  const std::string quoted = "\"" + entry + "\"";
+  if (entry.size() < 3 || entry[0] < 'A' || entry[0] > 'Z' || entry[1] != '=') {
+    problem = "bad entry " + quoted + kExpected;
+    return false;
+  }
+  // The text after the last comma names the kind, so a folder may hold a
+  // comma when the kind is written out ("C=/a,b,hd").
+  std::string folder = entry.substr(2);
+  DriveKind kind = DriveKind::hd;
+  const std::size_t comma = folder.rfind(',');
+  if (comma != std::string::npos) {
+    const std::string kind_name = folder.substr(comma + 1);
+    folder.resize(comma);
+    bool known = false;
+    for (const KindInfo& info : kKinds) {
+      if (kind_name == info.name) {
+        kind = info.kind;
+        known = true;
+      }
+    }
+    if (!known) {
+      problem = "unknown kind \"" + kind_name + "\" in " + quoted + " (expected hd, scsi, fd, fd640 or other)";
+      return false;
+    }
+  }
+  if (folder.empty()) {
+    problem = "bad entry " + quoted + kExpected;
+    return false;
+  }
+  if (folder[0] != '/' && base_dir.empty()) {
+    problem = "the folder of " + quoted + " is relative and the working directory is unknown";
+    return false;
+  }
+  drive.number = entry[0] - 'A';
+  drive.host_folder = normalise_folder(folder, base_dir);
+  drive.kind = kind;
+  return true;
+}
+
+void DriveMap::assign_device_codes() {
+  std::vector<DriveEntry*> by_letter;
+  for (DriveEntry& drive : entries_) by_letter.push_back(&drive);
+  std::sort(by_letter.begin(), by_letter.end(),
+            [](const DriveEntry* a, const DriveEntry* b) { return a->number < b->number; });
+  int used[std::size(kKinds)] = {};
+  for (DriveEntry* drive : by_letter) {
+    const std::size_t index = static_cast<std::size_t>(&info_of(drive->kind) - kKinds);
+    const KindInfo& info = kKinds[index];
+    const int code = std::min<int>(info.first_code + used[index], info.last_code);
+    drive->device_code = static_cast<std::uint8_t>(code);
+    used[index] += 1;
+  }
+}
+
 std::optional<DriveMap> DriveMap::parse(std::string_view value, const std::string& base_dir,
                                         std::string& error) {
   DriveMap map;
@@ -71,78 +127,49 @@ std::optional<DriveMap> DriveMap::parse(std::string_view value, const std::strin
     // An empty entry (a doubled or trailing ";") stands for nothing.
     if (entry.empty()) continue;
 
-    const std::string quoted = "\"" + entry + "\"";
-    if (entry.size() < 3 || entry[0] < 'A' || entry[0] > 'Z' || entry[1] != '=') {
-      error = "ZOLT_DRIVES: bad entry " + quoted + kExpected;
-      return std::nullopt;
-    }
-    const int number = entry[0] - 'A';
-    if (seen[number]) {
-      error = "ZOLT_DRIVES: drive " + std::string(1, entry[0]) + " is given twice in " + quoted;
-      return std::nullopt;
-    }
-    seen[number] = true;
-
-    // The text after the last comma names the kind, so a folder may hold a
-    // comma when the kind is written out ("C=/a,b,hd").
-    std::string folder = entry.substr(2);
-    DriveKind kind = DriveKind::hd;
-    const std::size_t comma = folder.rfind(',');
-    if (comma != std::string::npos) {
-      const std::string kind_name = folder.substr(comma + 1);
-      folder.resize(comma);
-      bool known = false;
-      for (const KindInfo& info : kKinds) {
-        if (kind_name == info.name) {
-          kind = info.kind;
-          known = true;
-        }
-      }
-      if (!known) {
-        error = "ZOLT_DRIVES: unknown kind \"" + kind_name + "\" in " + quoted +
-                " (expected hd, scsi, fd, fd640 or other)";
-        return std::nullopt;
-      }
-    }
-    if (folder.empty()) {
-      error = "ZOLT_DRIVES: bad entry " + quoted + kExpected;
-      return std::nullopt;
-    }
-    if (folder[0] != '/' && base_dir.empty()) {
-      error = "ZOLT_DRIVES: the folder of " + quoted + " is relative and the working directory is unknown";
-      return std::nullopt;
-    }
     DriveEntry drive;
-    drive.number = number;
-    drive.host_folder = normalise_folder(folder, base_dir);
-    drive.kind = kind;
+    std::string problem;
+    if (!parse_entry(entry, base_dir, drive, problem)) {
+      error = "ZOLT_DRIVES: " + problem;
+      return std::nullopt;
+    }
+    if (seen[drive.number]) {
+      error = "ZOLT_DRIVES: drive " + std::string(1, entry[0]) + " is given twice in \"" + entry + "\"";
+      return std::nullopt;
+    }
+    seen[drive.number] = true;
     map.entries_.push_back(drive);
   }
   if (map.entries_.empty()) {
     error = "ZOLT_DRIVES: no drive is given (expected X=FOLDER[,KIND] entries separated by \";\")";
     return std::nullopt;
   }
-
-  // Device codes per kind in letter order.
-  std::vector<DriveEntry*> by_letter;
-  for (DriveEntry& drive : map.entries_) by_letter.push_back(&drive);
-  std::sort(by_letter.begin(), by_letter.end(),
-            [](const DriveEntry* a, const DriveEntry* b) { return a->number < b->number; });
-  int used[std::size(kKinds)] = {};
-  for (DriveEntry* drive : by_letter) {
-    const std::size_t index = static_cast<std::size_t>(&info_of(drive->kind) - kKinds);
-    const KindInfo& info = kKinds[index];
-    const int code = std::min<int>(info.first_code + used[index], info.last_code);
-    drive->device_code = static_cast<std::uint8_t>(code);
-    used[index] += 1;
-  }
+  map.assign_device_codes();
   return map;
 }
 
-std::optional<DriveMap> DriveMap::from_environment(const std::string& cwd, std::string& error) {
+std::optional<DriveMap> DriveMap::from_environment(const std::string& cwd, std::string& error,
+                                                   DriveMapOrigin* origin) {
   const char* value = std::getenv("ZOLT_DRIVES");
   // An empty value counts as unset ("ZOLT_DRIVES= program").
-  if (value != nullptr && *value != '\0') return parse(value, cwd, error);
+  if (value != nullptr && *value != '\0') {
+    if (origin) *origin = DriveMapOrigin::variable;
+    return parse(value, cwd, error);
+  }
+  // Without the variable, the file; a file that cannot be read or holds a
+  // bad line stops the program as a malformed variable does, rather than
+  // silently giving another map.
+  const std::string file = drive_map_file_path();
+  if (!file.empty()) {
+    std::optional<DriveMap> map = read_drive_map_file(file, error);
+    if (map || !error.empty()) {
+      if (origin) *origin = DriveMapOrigin::file;
+      return map;
+    }
+  }
+  // Without either, drive C is the working directory, as it always was, so
+  // that a program started in a folder of DOS files works at once.
+  if (origin) *origin = DriveMapOrigin::working_directory;
   if (cwd.empty()) {
     error = "ZOLT_DRIVES is not set and the working directory is unknown";
     return std::nullopt;
@@ -164,22 +191,29 @@ DriveMap DriveMap::from_environment_or_exit() {
     std::free(here);
   }
   std::string error;
-  std::optional<DriveMap> map = from_environment(cwd, error);
+  DriveMapOrigin origin = DriveMapOrigin::variable;
+  std::optional<DriveMap> map = from_environment(cwd, error, &origin);
   if (map) error = map->folder_error();
   if (!map || !error.empty()) {
     // The entry is quoted as given: its control bytes are shown, not obeyed.
     std::fprintf(stderr, "%s\n", visible_utf8(error).c_str());
     std::exit(1);
   }
+  if (origin == DriveMapOrigin::working_directory) {
+    std::fprintf(stderr, "%s\n", visible_utf8(no_drive_map_notice(cwd, drive_map_file_path())).c_str());
+  }
   return std::move(*map);
 }
 
 std::string DriveMap::folder_error() const {
-  for (const DriveEntry& drive : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const DriveEntry& drive = entries_[i];
     if (drive.kind != DriveKind::hd && drive.kind != DriveKind::scsi) continue;
     struct stat st {};
     if (stat(drive.host_folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    return "ZOLT_DRIVES: bad entry \"" + std::string(1, static_cast<char>('A' + drive.number)) + "=" +
+    const std::string where =
+        file_.empty() ? std::string("ZOLT_DRIVES: ") : file_ + ":" + std::to_string(lines_[i]) + ": ";
+    return where + "bad entry \"" + std::string(1, static_cast<char>('A' + drive.number)) + "=" +
            drive.host_folder + "\" (the folder of a fixed disk must exist and be a folder)";
   }
   return {};

@@ -7,11 +7,13 @@
 //   SoundAdapter    the sounds
 //   ConsoleAdapter  console text and console reads outside the full screen
 // There are three front ends: terminal (the default on a terminal), window
-// (ZOLT_DISPLAY=window: display, input and sound of its own, the console of
-// the terminal it was started from) and none (headless, for tests). The
-// parts are chosen in one place only: make_front_end in host.cpp.
+// (ZOLT_DISPLAY=window: the session's window shows the screen and sends the
+// keys, see window_link/window_client.h; console text goes to the terminal
+// the session runs on) and none (headless, for tests). The front end is
+// chosen in one place only: make_front_end in host.cpp.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,10 @@ class InputAdapter {
   virtual bool wait_input(int /*timeout_ms*/) { return false; }
   // Takes the next key, if any, without waiting.
   virtual std::optional<KeyEvent> take_key() { return std::nullopt; }
+  // What to do when the user closes the program's window, before the
+  // program ends as by Ctrl+C (the menu saves its data files); nullptr for
+  // nothing. Front ends without a window of their own never run it.
+  virtual void set_close_action(std::function<void()> /*action*/) {}
 };
 
 class SoundAdapter {

@@ -22,6 +22,10 @@ void HeadlessFrontEnd::push_key(const std::string& code, std::uint8_t state) {
   keys_.push_back({std::nullopt, std::nullopt, std::nullopt, KeyEvent{code, state}});
 }
 
+void HeadlessFrontEnd::push_event(const KeyEvent& key) {
+  keys_.push_back({std::nullopt, std::nullopt, std::nullopt, key});
+}
+
 void HeadlessFrontEnd::push_key_at(double at_seconds, const std::string& code, std::uint8_t state) {
   keys_.push_back({at_seconds, std::nullopt, std::nullopt, KeyEvent{code, state}});
 }

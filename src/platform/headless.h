@@ -31,6 +31,8 @@ class HeadlessFrontEnd final : public FrontEnd {
 
   // -- script --------------------------------------------------------------
   void push_key(const std::string& code, std::uint8_t state = 0);
+  // A key with everything a front end can tell of it (its digit key, pasted).
+  void push_event(const KeyEvent& key);
   // A key that becomes available only when the clock reaches at (seconds
   // since midnight, same day or later as the clock runs).
   void push_key_at(double at_seconds, const std::string& code, std::uint8_t state = 0);

@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/key_script.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window_link/window_client.h"
 
 namespace zolt {
 
@@ -21,10 +22,15 @@ Host::Host(Dos& dos_, FrontEnd& front_, Clock& clock_, Processes& processes_)
 
 std::string Host::read_key() {
   front.present(screen);
-  auto key = front.take_key();
-  if (!key) return {};
-  shift_state_ = key->state;
-  return std::move(key->code);
+  for (;;) {
+    auto key = front.take_key();
+    if (!key) return {};
+    if (key->pasted && !accept_paste_) continue;   // a paste outside a field
+    shift_state_ = key->state;
+    digit_key_ = key->digit_key;
+    pasted_ = key->pasted;
+    return std::move(key->code);
+  }
 }
 
 // The wait is kept within 0-100 ms whatever is asked, so that no caller can
@@ -66,11 +72,10 @@ std::unique_ptr<FrontEnd> make_none_front_end(Clock& clock) {
 }  // namespace
 
 // ZOLT_DISPLAY=terminal | window | none. Unset or empty: the terminal when
-// standard output is a terminal, else none. "window" without a display, or
-// without its module: a line says so and the default is used. Any other
-// value: a line names it and the default is used.
-std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open_window,
-                                         terminal::TerminalImageMaker terminal_image) {
+// standard output is a terminal, else none. "window" without the session's
+// window: a line says so and the default is used. Any other value: a line
+// names it and the default is used.
+std::unique_ptr<FrontEnd> make_front_end(Clock& clock, terminal::TerminalImageMaker terminal_image) {
   const char* value = std::getenv("ZOLT_DISPLAY");
   const std::string display = value ? value : "";
   const auto fallback = [&clock, terminal_image]() -> std::unique_ptr<FrontEnd> {
@@ -80,12 +85,12 @@ std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open
   if (display == "terminal") return make_terminal_front_end(clock, terminal_image);
   if (display == "none") return make_none_front_end(clock);
   if (display == "window") {
-    if (window::display_available()) {
-      if (auto front = open_window(clock, fallback)) return front;
-    } else {
-      std::fputs("ZOLT_DISPLAY=window: no display (DISPLAY and WAYLAND_DISPLAY are unset); using the terminal\n",
-                 stderr);
+    const char* socket = std::getenv("ZOLT_WINDOW");
+    std::string error = "this program has no window of a session (ZOLT_WINDOW is unset)";
+    if (socket && *socket) {
+      if (auto front = window::connect_window(socket, fallback(), error)) return front;
     }
+    std::fprintf(stderr, "ZOLT_DISPLAY=window: %s; using the terminal\n", error.c_str());
   } else if (!display.empty()) {
     std::fprintf(stderr, "ZOLT_DISPLAY=%s is not known (terminal, window, none); using the default\n",
                  display.c_str());
@@ -93,11 +98,11 @@ std::unique_ptr<FrontEnd> make_front_end(Clock& clock, window::WindowOpener open
   return fallback();
 }
 
-HostBundle make_host(window::WindowOpener open_window, terminal::TerminalImageMaker terminal_image) {
+HostBundle make_host(terminal::TerminalImageMaker terminal_image) {
   HostBundle bundle;
   bundle.dos = std::make_unique<Dos>(DriveMap::from_environment_or_exit());
   bundle.clock = std::make_unique<SystemClock>();
-  bundle.front = make_front_end(*bundle.clock, open_window, terminal_image);
+  bundle.front = make_front_end(*bundle.clock, terminal_image);
   bundle.processes = std::make_unique<HostProcesses>(*bundle.dos, bundle.front.get());
   bundle.host = std::make_unique<Host>(*bundle.dos, *bundle.front, *bundle.clock, *bundle.processes);
   return bundle;

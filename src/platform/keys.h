@@ -18,6 +18,12 @@ inline constexpr std::uint8_t ctrl = 0x10;
 struct KeyEvent {
   std::string code;           // Shift-JIS key code
   std::uint8_t state = 0;     // key_state bits
+  // The main keyboard's digit key ('0'-'9') that was pressed, where the front
+  // end knows the key and not only what it typed: SHIFT+2 types "@" (the
+  // code) on a US layout and is still digit key '2'. 0 = not known.
+  char digit_key = 0;
+  // Text of a bracketed paste, not a key press: typed only into a field.
+  bool pasted = false;
 };
 
 }  // namespace zolt

@@ -168,6 +168,67 @@ bool wait_copying(pid_t pid, long timeout_ms, int& status, OutputCopy& copy) {
   return ended;
 }
 
+// For a program started beside this process: the child's descriptors, its
+// argument vector and its environment, made before the start; the descriptors chosen are first moved out of the way,
+// so that placing one never overwrites another that is still to be placed.
+class ChildSetUp {
+ public:
+  ChildSetUp(const ProgramStart& start, int extra_fd)
+      : env_strings_(child_environment(environ, start.env_set)), argv_strings_(start.argv) {
+    if (argv_strings_.empty()) argv_strings_.push_back(start.host_path);
+    envp_ = pointers(env_strings_);
+    argv_ = pointers(argv_strings_);
+    const int chosen[4] = {start.io.in, start.io.out, start.io.err, extra_fd};
+    posix_spawn_file_actions_init(&actions_);
+    for (int target = 0; target < 4; ++target) {
+      moved_[target] = chosen[target] >= 0 ? ::fcntl(chosen[target], F_DUPFD_CLOEXEC, 10) : -1;
+      if (moved_[target] >= 0) posix_spawn_file_actions_adddup2(&actions_, moved_[target], target);
+    }
+  }
+  ~ChildSetUp() {
+    posix_spawn_file_actions_destroy(&actions_);
+    for (int fd : moved_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  ChildSetUp(const ChildSetUp&) = delete;
+  ChildSetUp& operator=(const ChildSetUp&) = delete;
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  char* const* argv() { return argv_.data(); }
+  char* const* envp() { return envp_.data(); }
+
+ private:
+  std::vector<std::string> env_strings_;
+  std::vector<std::string> argv_strings_;
+  std::vector<char*> envp_;
+  std::vector<char*> argv_;
+  posix_spawn_file_actions_t actions_;
+  int moved_[4] = {-1, -1, -1, -1};
+};
+
+// The child's signals: the defaults for those the parent may ignore, and
+// the given mask.
+void child_signals(posix_spawnattr_t& attr, const sigset_t& mask, short extra_flags) {
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : SIGNALS_DEFAULT_IN_CHILD) sigaddset(&defaults, s);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
+}
+
+ProgramEnd end_of(int wstatus) {
+  ProgramEnd end;
+  if (WIFEXITED(wstatus)) end.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) {
+    end.status = 128 + WTERMSIG(wstatus);
+    end.signalled = true;
+  }
+  return end;
+}
+
 }  // namespace
 
 ProgramEnd start_and_wait(const ProgramStart& start) {
@@ -279,6 +340,66 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   for (std::size_t i = 0; i < IGNORED; ++i) ::sigaction(SIGNALS_IGNORED_WHILE_WAITING[i], &old_actions[i], nullptr);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   return end;
+}
+
+RunningProgram start_in_background(const BackgroundStart& start) {
+  RunningProgram running;
+  ChildSetUp child(start.program, start.extra_fd);
+  std::fflush(nullptr);
+  sigset_t mask;
+  ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+  posix_spawnattr_t attr;
+  child_signals(attr, mask, start.own_group ? POSIX_SPAWN_SETPGROUP : 0);
+  if (start.own_group) posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = 0;
+  const int r = start.program.host_path.empty()
+                    ? ENOENT
+                    : posix_spawn(&pid, start.program.host_path.c_str(), child.actions(), &attr, child.argv(),
+                                  child.envp());
+  posix_spawnattr_destroy(&attr);
+  if (r != 0) {
+    running.start_errno = r;
+    return running;
+  }
+  running.pid = pid;
+  running.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  return running;
+}
+
+bool collect_end(RunningProgram& program, int timeout_ms) {
+  if (program.ended || program.pid < 0) return true;
+  int wstatus = 0;
+  bool ended = false;
+  if (timeout_ms < 0) {
+    ended = wait_without_limit(program.pid, wstatus);
+  } else if (timeout_ms == 0) {
+    pid_t w = 0;
+    do {
+      w = ::waitpid(program.pid, &wstatus, WNOHANG);
+    } while (w < 0 && errno == EINTR);
+    ended = w == program.pid;
+  } else {
+    ended = wait_at_most(program.pid, timeout_ms, wstatus);
+  }
+  if (!ended) return false;
+  program.ended = true;
+  program.end = end_of(wstatus);
+  return true;
+}
+
+void stop_program(RunningProgram& program, int grace_ms, bool group) {
+  if (program.ended || program.pid < 0) return;
+  if (group) ::kill(-program.pid, SIGTERM);
+  ::kill(program.pid, SIGTERM);
+  if (collect_end(program, grace_ms)) return;
+  if (group) ::kill(-program.pid, SIGKILL);
+  ::kill(program.pid, SIGKILL);
+  collect_end(program, -1);
+}
+
+void release_program(RunningProgram& program) {
+  if (program.pidfd >= 0) ::close(program.pidfd);
+  program.pidfd = -1;
 }
 
 }  // namespace zolt

@@ -78,6 +78,37 @@ struct ProgramEnd {
 
 ProgramEnd start_and_wait(const ProgramStart& start);
 
+// A program that runs beside this process instead of being waited for at
+// once (the DOS emulator of a DOS session, which outlives each DOS line).
+// The same rules as start_and_wait for the argument vector, the
+// environment and the descriptors; the child's signals are the defaults.
+struct BackgroundStart {
+  ProgramStart program;   // timeout_seconds and start_here are not used
+  // The child leads a process group of its own, so that the signals of
+  // the terminal (Ctrl+C) reach this process only, which decides.
+  bool own_group = false;
+  // A descriptor placed at 3 in the child (-1: none).
+  int extra_fd = -1;
+};
+
+struct RunningProgram {
+  int pid = -1;          // -1 when it could not be started
+  int pidfd = -1;        // readable once it has ended (-1 on kernels without pidfd)
+  int start_errno = 0;
+  bool ended = false;
+  ProgramEnd end;        // once ended
+};
+
+RunningProgram start_in_background(const BackgroundStart& start);
+// Collects the program's end when it has ended, waiting at most timeout_ms
+// (0 = only looking, -1 = without a limit). True when it has ended.
+bool collect_end(RunningProgram& program, int timeout_ms);
+// Ends the program: SIGTERM to it (and its group when it leads one), then
+// SIGKILL after grace_ms, and collects its end.
+void stop_program(RunningProgram& program, int grace_ms, bool group);
+// Closes the pidfd of a program that has ended.
+void release_program(RunningProgram& program);
+
 // The signal rules, as start_and_wait applies them.
 inline constexpr int SIGNALS_IGNORED_WHILE_WAITING[] = {SIGINT, SIGQUIT};
 inline constexpr int SIGNALS_DEFAULT_IN_CHILD[] = {SIGINT, SIGQUIT, SIGXFSZ};

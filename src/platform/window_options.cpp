@@ -1,7 +1,5 @@
 #include "platform/window_options.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +18,7 @@ WindowOptions options_from_environment() {
   options.aspect_4_3 = env_is("ZOLT_ASPECT", "4:3");
   options.click = env_is("ZOLT_CLICK", "1");
   if (const char* path = std::getenv("ZOLT_SNAPSHOT")) options.snapshot_path = path;
-  options.terminal_console = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  if (const char* path = std::getenv("ZOLT_WINDOW_TRACE")) options.trace_path = path;
   return options;
 }
 

@@ -1,5 +1,5 @@
-// What the programs decide about the window front end before loading it:
-// whether there is a display, and the options from the environment.
+// What the programs decide about the window before starting it: whether
+// there is a display, and the window's options from the environment.
 #pragma once
 
 #include <string>
@@ -9,15 +9,13 @@ namespace zolt::window {
 struct WindowOptions {
   bool aspect_4_3 = false;     // ZOLT_ASPECT=4:3: 400 lines shown as 480
   bool click = false;          // ZOLT_CLICK=1: the key click sounds
-  std::string snapshot_path;   // ZOLT_SNAPSHOT: the picture the program waits on, as PNG
-  // Started from a terminal: its console serves for console text (host.cpp
-  // assembles the front end so), and outside commands use it; else console
-  // text and the commands' output go into the window.
-  bool terminal_console = false;
+  std::string snapshot_path;   // ZOLT_SNAPSHOT: the picture the window shows, as PNG
+  // ZOLT_WINDOW_TRACE: a file that gets a line for each picture asked for,
+  // once it is on the display, for benchmarks (window_display.h).
+  std::string trace_path;
 };
 
-// From ZOLT_ASPECT, ZOLT_CLICK and ZOLT_SNAPSHOT; the terminal console when
-// standard input and output are a terminal.
+// From ZOLT_ASPECT, ZOLT_CLICK, ZOLT_SNAPSHOT and ZOLT_WINDOW_TRACE.
 WindowOptions options_from_environment();
 
 // True when there is a display to open a window on: DISPLAY or

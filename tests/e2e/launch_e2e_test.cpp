@@ -211,8 +211,8 @@ TEST_F(LaunchThroughTheLauncher, BatchLaunchesRunAndTheMenuComesBackInPlace) {
 
   // A driver loaded by hand in the plain launch: with no device list, the
   // launcher must not run DELDRV, so it stays recorded.
-  ASSERT_TRUE(write_file(c_ + "/EXTRA.SYS", "driver"));
-  ASSERT_TRUE(write_file(c_ + "/EXTRA.CFG", "DEVICE=C:\\EXTRA.SYS\r\n"));
+  ASSERT_TRUE(write_file(c_ + "/EXTRA.COM", "\xc3"));
+  ASSERT_TRUE(write_file(c_ + "/EXTRA.CFG", "DEVICE=C:\\EXTRA.COM\r\n"));
   // Both batches end away from where the launcher started (C:\WORK).
   wrap_autoexec(*plain, {"ADDDRV C:\\EXTRA.CFG>NUL"}, {"CD \\", "D:", "ECHO ran>C:\\PLAIN.TXT"});
   // The device launch shows what was loaded while it ran.
@@ -226,7 +226,7 @@ TEST_F(LaunchThroughTheLauncher, BatchLaunchesRunAndTheMenuComesBackInPlace) {
   tmux_.send_key("Enter");
   expect_round_trip("PLAIN.TXT");
   const std::string after_plain = read_file(state_file_).value_or("");
-  EXPECT_NE(after_plain.find("EXTRA.SYS"), std::string::npos)
+  EXPECT_NE(after_plain.find("EXTRA.COM"), std::string::npos)
       << "DELDRV ran without a device list; driver state:\n" << after_plain;
   EXPECT_EQ(current_location(), "C:\\WORK");
 
@@ -234,12 +234,12 @@ TEST_F(LaunchThroughTheLauncher, BatchLaunchesRunAndTheMenuComesBackInPlace) {
   tmux_.send_key("Enter");
   expect_round_trip("DEVICES.TXT");
   const std::string loaded = read_file(c_ + "/LOADED.TXT").value_or("");
-  EXPECT_NE(loaded.find("EXTRA.SYS"), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find("EXTRA.COM"), std::string::npos) << loaded;
   EXPECT_GT(split_lines(loaded).size(), split_lines(after_plain).size())
       << "ADDDRV loaded nothing from the device list:\n" << loaded;
   // DELDRV forgot every driver, the one loaded by hand included.
   const std::string after_devices = read_file(state_file_).value_or("");
-  EXPECT_EQ(after_devices.find("EXTRA.SYS"), std::string::npos) << after_devices;
+  EXPECT_EQ(after_devices.find("EXTRA.COM"), std::string::npos) << after_devices;
   EXPECT_EQ(current_location(), "C:\\WORK");
 
   // Quitting leaves no batch behind, so the launcher ends.

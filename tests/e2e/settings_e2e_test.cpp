@@ -1,7 +1,9 @@
 // The settings dialogs through the real programs: the environment settings
 // take Japanese typed as UTF-8 and write it to ZOLT_SYS.CFG in Shift-JIS,
 // with pasted control characters and escape sequences kept out; the screen
-// mode settings change the cursor bar's colour at once.
+// mode settings change the cursor bar's colour at once; a bracketed paste
+// types its text into a field and confirms nothing, and a paste outside a
+// field is no key.
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +154,39 @@ TEST_F(SettingsThroughTheLauncher, EnvironmentSettingsWriteTheWorkEditorInShiftJ
   EXPECT_EQ(lines[0], "秀丸エディタ");   // a Shift-JIS literal in this build
   EXPECT_EQ(lines[1], "ABC");
   EXPECT_EQ(lines[2], std::string(30, 'f'));
+}
+
+TEST_F(SettingsThroughTheLauncher, APasteWithReturnsIsTypedIntoTheFieldAndConfirmsNothing) {
+  // Outside a field a paste is no key: "4" and RETURN leave the bar on row 1.
+  const std::string bar = background_at(escaped_row(6), utf8(u8"１"));
+  const std::string plain = background_at(escaped_row(12), utf8(u8"４"));
+  ASSERT_TRUE(tmux_.tmux({"set-buffer", "-b", "p", "4\r"}));
+  ASSERT_TRUE(tmux_.tmux({"paste-buffer", "-p", "-b", "p"}));
+  tmux_.wait_stable(300, 5000);
+  EXPECT_EQ(background_at(escaped_row(6), utf8(u8"１")), bar) << tmux_.screen_escaped();
+  EXPECT_EQ(background_at(escaped_row(12), utf8(u8"４")), plain) << tmux_.screen_escaped();
+  ASSERT_TRUE(tmux_.wait_for(TITLE)) << tmux_.diagnostics();
+
+  press("Tab");
+  ASSERT_TRUE(tmux_.wait_for(ENVIRONMENT)) << tmux_.diagnostics();
+  press("End");
+  press("BSpace", 12);
+  // CR and LF end nothing, TAB and ESC are dropped: the field holds the text
+  // and the dialog stays on its first item.
+  ASSERT_TRUE(tmux_.tmux({"set-buffer", "-b", "p", "nano\r\n-w\t\x1b[B"}));
+  ASSERT_TRUE(tmux_.tmux({"paste-buffer", "-p", "-b", "p"}));
+  ASSERT_TRUE(tmux_.wait_for(utf8(u8"作業用ｴﾃﾞｨﾀｰ>nano-w[B"))) << tmux_.diagnostics();
+  EXPECT_NE(screen_row(10).find(utf8(u8"ｺﾝﾌｨｸﾞｴﾃﾞｨﾀｰ|vi")), std::string::npos) << tmux_.diagnostics();
+  // UP round to item 7, where RETURN confirms.
+  press("Up");
+  press("Enter");
+  ASSERT_TRUE(tmux_.wait_gone(ENVIRONMENT)) << tmux_.diagnostics();
+  ASSERT_TRUE(tmux_.wait_for(TITLE));
+  quit();
+  const std::vector<std::string> lines = settings_lines();
+  ASSERT_GE(lines.size(), 37u);
+  EXPECT_EQ(lines[0], "nano-w[B");
+  EXPECT_EQ(lines[1], "vi");
 }
 
 TEST_F(SettingsThroughTheLauncher, ScreenModeChangesTheCursorBarAtOnce) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,7 +26,7 @@ class LauncherTest : public ::testing::Test {
     tree.mkdir("d/WORK");
     tree.mkdir("control");
     tree.mkdir("hostbin");
-    tree.write("c/DRV/MOUSE.SYS", "driver");
+    tree.write("c/DRV/MOUSE.COM", "\xc3");   // a resident driver: a DOS program
     tree.copy_program(bin_program("ZOLT306"), "c/MENU/ZOLT306");
     std::filesystem::create_symlink(bin_program("DELDRV.EXE"), tree.path("c/MENU/DELDRV.EXE"));
     tree.copy_program(ZOLT_FAKE_MENU, "hostbin/recargs");
@@ -146,7 +147,7 @@ TEST_F(LauncherTest, BatchOnlyRunsWithoutDeldrvAndTheMenuComesBack) {
 
 TEST_F(LauncherTest, BatchThenDeldrvThenBothFilesAreGone) {
   tree.copy_program(ZOLT_FAKE_MENU, "d/WORK/DELDRV.EXE");   // current directory before the PATH
-  cycle(0, "@ECHO OFF\r\nrecargs from-batch\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  cycle(0, "@ECHO OFF\r\nrecargs from-batch\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = launch({"C:\\ZOLT"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string work = tree.path("d/WORK");
@@ -160,16 +161,16 @@ TEST_F(LauncherTest, BatchThenDeldrvThenBothFilesAreGone) {
 
 TEST_F(LauncherTest, DriversLoadedByTheBatchAreUnloaded) {
   // The real ADDDRV from the batch and the real DELDRV.EXE beside the launcher.
-  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS /X\r\n");
+  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\n", "DEVICE=C:\\DRV\\MOUSE.COM /X\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.SYS: loaded\r\nC:\\DRV\\MOUSE.SYS: unloaded\r\n");
+  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.COM: loaded\r\nC:\\DRV\\MOUSE.COM: unloaded\r\n");
   EXPECT_FALSE(tree.exists("state/drivers"));
 }
 
 TEST_F(LauncherTest, SeveralCyclesKeepTheirOwnHandOverFiles) {
   cycle(0, "@ECHO one\r\n");
-  cycle(1, "@ECHO two\r\n", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  cycle(1, "@ECHO two\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   cycle(2, "@ECHO three\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0) << run.err;
@@ -213,7 +214,7 @@ TEST_F(LauncherTest, HiddenBatchIsNotSeenAndEndsTheLoop) {
 
 TEST_F(LauncherTest, DeviceListWithoutBatchStaysWhereItIs) {
   tree.copy_program(ZOLT_FAKE_MENU, "d/WORK/DELDRV.EXE");
-  tree.write("control/cycle0.dev", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  tree.write("control/cycle0.dev", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = launch();
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(tree.exists("d/ZOLT_DEV.CFG"));
@@ -295,10 +296,38 @@ TEST_F(LauncherTest, AnInterpreterThatCannotStartIsReportedAndTheMenuComesBack) 
 }
 
 TEST_F(LauncherTest, WithoutZoltDrivesTheStartingFolderIsDriveC) {
-  extra = {{"ZOLT_DRIVES", ""}};
+  extra = {{"ZOLT_DRIVES", ""}, {"XDG_CONFIG_HOME", tree.path("config")}};
   Outcome run = launch({}, "c/MENU");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(log(), std::vector<std::string>{"ZOLT_EXE.EXE args=[C] cwd=" + tree.path("c/MENU") + " bat=0 dev=0"});
+  // One line says how to keep a map.
+  EXPECT_EQ(run.err.find("No drive map, so drive C is the working directory " + tree.path("c/MENU") + ";"), 0u)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// Without ZOLT_DRIVES the drive map file gives the drives, to the launcher
+// and through it to everything it starts (the menu, the batch and DELDRV).
+TEST_F(LauncherTest, WithoutZoltDrivesTheDriveMapFileGivesTheDrives) {
+  extra = {{"ZOLT_DRIVES", ""}, {"XDG_CONFIG_HOME", tree.path("config")}};
+  tree.write("config/zolt/drives", "# the test's drives\nC=" + tree.path("c") + "\n\nD=" + tree.path("d") + "\n");
+  cycle(0, "@ECHO OFF\r\nADDDRV D:\\ZOLT_DEV.CFG\r\nCD\r\n", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
+  Outcome run = launch();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The batch's CD names drive D as the file maps it; DELDRV.EXE unloads.
+  EXPECT_EQ(run.out, "C:\\DRV\\MOUSE.COM: loaded\r\nD:\\WORK\r\nC:\\DRV\\MOUSE.COM: unloaded\r\n");
+  EXPECT_EQ(log(), (std::vector<std::string>{menu_start("[D]"), menu_start("[D]")}));
+  EXPECT_FALSE(tree.exists("state/drivers"));
+
+  // A bad line stops the launcher before the menu, naming the line.
+  std::filesystem::remove(tree.path("control/log"));
+  tree.write("config/zolt/drives", "C=" + tree.path("c") + "\nD=" + tree.path("d") + ",disk\n");
+  run = launch();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, tree.path("config/zolt/drives") + ":2: unknown kind \"disk\" in \"D=" + tree.path("d") +
+                         ",disk\" (expected hd, scsi, fd, fd640 or other)\n");
+  EXPECT_TRUE(log().empty());
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ struct MenuWorldOptions {
   bool floppy_inserted = true;    // its folder exists (else: not ready)
 };
 
+// The tool programs in the root of drive C in every MenuWorld.
+inline constexpr const char* TOOL_PROGRAMS[] = {"VZ", "FD", "MI", "MIFES"};
+
 class MenuWorld {
  public:
   explicit MenuWorld(MenuWorldOptions options = {}) : front(clock) {
@@ -80,6 +83,10 @@ class MenuWorld {
     clock.set(DateTime{2026, 12, 20, 10, 20, 30, 0});
     drive_c = temp.path() + "/c";
     std::filesystem::create_directories(drive_c);
+    // The editors and file managers that the tests' settings name are
+    // installed in the root of drive C, the menu's current folder, so that
+    // the menu finds them (it refuses to start a tool it cannot find).
+    for (const char* tool : TOOL_PROGRAMS) std::ofstream(drive_c + "/" + tool + ".COM");
     std::string map = "C=" + drive_c;
     if (options.floppy) {
       drive_a = temp.path() + "/a";

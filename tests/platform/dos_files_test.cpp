@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,85 @@ TEST_F(DosFiles, StagedReplacementsComeIntoPlaceOnlyWhenCommitted) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drives.folder('C')),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+// Files committed together go in place as one change: a commit cut short
+// after its first rename (here a folder in the way of the second, the
+// nearest a test gets to a kill between the renames without killing
+// itself) leaves a journal, from which finish_replacements puts the rest in
+// place; a file written since is left alone, and a journal that names files
+// of no such commit is dropped.
+TEST_F(DosFiles, FilesCommittedTogetherAreFinishedAfterACutShortCommit) {
+  Dos& d = dos();
+  const std::vector<std::string> paths = {"C:\\A.CFG", "C:\\B.CFG"};
+  const auto cut_short_commit = [&] {
+    drives.write("C/A.CFG", "old a");
+    drives.write("C/B.CFG", "old b");
+    StagedFile a, b;
+    EXPECT_EQ(d.stage_replacement(paths[0], "new a", a), 0);
+    EXPECT_EQ(d.stage_replacement(paths[1], "new b", b), 0);
+    // The old B (the same file) set aside, a folder with a file in its place.
+    std::filesystem::rename(drives.folder('C') + "/B.CFG", drives.folder('C') + "/B.OLD");
+    drives.write("C/B.CFG/IN.TXT", "x");
+    std::size_t failed = 9;
+    std::vector<StagedFile*> files = {&a, &b};
+    EXPECT_NE(d.commit_replacements(files, failed), 0);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_TRUE(a.temp_host.empty());
+    EXPECT_FALSE(b.temp_host.empty());
+    std::filesystem::remove_all(drives.folder('C') + "/B.CFG");
+    std::filesystem::rename(drives.folder('C') + "/B.OLD", drives.folder('C') + "/B.CFG");
+    EXPECT_EQ(drives.read("C/A.CFG"), "new a");
+    EXPECT_EQ(drives.read("C/B.CFG"), "old b");
+    EXPECT_TRUE(drives.exists("C/.A.CFG.commit"));
+  };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(drives.folder('C'))) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  cut_short_commit();
+  // The sweep of leftovers keeps what the journal still needs.
+  d.remove_stale_replacements(paths);
+  EXPECT_EQ(names().size(), 4u);
+  EXPECT_EQ(d.finish_replacements(paths), 0);
+  EXPECT_EQ(drives.read("C/A.CFG"), "new a");
+  EXPECT_EQ(drives.read("C/B.CFG"), "new b");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.CFG", "B.CFG"}));
+  EXPECT_EQ(d.finish_replacements(paths), 0);   // nothing left to do
+
+  // B written by someone else after the cut-short commit: it stays.
+  cut_short_commit();
+  ASSERT_EQ(d.replace_file(paths[1], "edited b"), 0);
+  EXPECT_EQ(d.finish_replacements(paths), 0);
+  EXPECT_EQ(drives.read("C/B.CFG"), "edited b");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.CFG", "B.CFG"}));
+
+  // A journal naming a file that no commit of these paths makes.
+  cut_short_commit();
+  std::string journal = drives.read("C/.A.CFG.commit");
+  const std::string target = drives.folder('C') + "/B.CFG";
+  journal.replace(journal.find(target), target.size(), drives.folder('C') + "/OTHER.CFG");
+  drives.write("C/.A.CFG.commit", journal);
+  EXPECT_EQ(d.finish_replacements(paths), 0);
+  EXPECT_EQ(drives.read("C/B.CFG"), "old b");
+  EXPECT_FALSE(drives.exists("C/OTHER.CFG"));
+  EXPECT_FALSE(drives.exists("C/.A.CFG.commit"));
+  d.remove_stale_replacements(paths);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.CFG", "B.CFG"}));
+
+  // A whole commit leaves nothing beside the files.
+  StagedFile a, b;
+  ASSERT_EQ(d.stage_replacement(paths[0], "third a", a), 0);
+  ASSERT_EQ(d.stage_replacement(paths[1], "third b", b), 0);
+  std::size_t failed = 0;
+  std::vector<StagedFile*> files = {&a, &b};
+  EXPECT_EQ(d.commit_replacements(files, failed), 0);
+  EXPECT_EQ(drives.read("C/A.CFG"), "third a");
+  EXPECT_EQ(drives.read("C/B.CFG"), "third b");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.CFG", "B.CFG"}));
 }
 
 // Root writes into read-only folders, so the replacement is tried by an

@@ -139,9 +139,11 @@ TEST(DriveMap, FloppySenseFollowsItsFolder) {
 }
 
 TEST(DriveMap, WithoutZoltDrivesDriveCIsTheWorkingDirectory) {
-  test::SavedProcessState saved({"ZOLT_DRIVES"});
+  test::SavedProcessState saved({"ZOLT_DRIVES", "XDG_CONFIG_HOME"});
   std::string error;
   unsetenv("ZOLT_DRIVES");
+  // No drive map file either (drive_map_file_test.cpp has the file).
+  setenv("XDG_CONFIG_HOME", "/nonexistent/zolt-test-config", 1);
   std::optional<DriveMap> map = DriveMap::from_environment("/work/here", error);
   ASSERT_TRUE(map);
   ASSERT_EQ(map->entries().size(), 1u);

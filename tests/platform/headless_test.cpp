@@ -205,7 +205,7 @@ class FrontEndChoice : public testing::Test {
 TEST_F(FrontEndChoice, NoneTakesItsKeysFromTheScriptOfZoltKeys) {
   setenv("ZOLT_DISPLAY", "none", 1);
   write_keys(u8"S-F1\nTEXT:☆\nLINE:はい\n");
-  auto front = make_front_end(clock_, window::load_window_module);
+  auto front = make_front_end(clock_);
   auto* headless = dynamic_cast<HeadlessFrontEnd*>(front.get());
   ASSERT_NE(headless, nullptr);
   EXPECT_EQ(headless->keys_left(), 2u);
@@ -221,36 +221,22 @@ TEST_F(FrontEndChoice, NoneTakesItsKeysFromTheScriptOfZoltKeys) {
 TEST_F(FrontEndChoice, ABadScriptEndsTheProgramNamingTheLine) {
   setenv("ZOLT_DISPLAY", "none", 1);
   write_keys(u8"RETURN\nRETRUN\n");
-  EXPECT_EXIT(make_front_end(clock_, window::load_window_module), testing::ExitedWithCode(1), "line 2: unknown key \"RETRUN\"");
+  EXPECT_EXIT(make_front_end(clock_), testing::ExitedWithCode(1), "line 2: unknown key \"RETRUN\"");
   setenv("ZOLT_KEYS", "/no/such/keys", 1);
-  EXPECT_EXIT(make_front_end(clock_, window::load_window_module), testing::ExitedWithCode(1), "/no/such/keys");
+  EXPECT_EXIT(make_front_end(clock_), testing::ExitedWithCode(1), "/no/such/keys");
 }
 
 TEST_F(FrontEndChoice, WindowAndUnknownValuesFallBackToTheDefault) {
   for (const char* value : {"window", "vga"}) {
     setenv("ZOLT_DISPLAY", value, 1);
     testing::internal::CaptureStderr();
-    auto front = make_front_end(clock_, window::load_window_module);
+    auto front = make_front_end(clock_);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(value), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
     EXPECT_EQ(headless, !isatty(STDOUT_FILENO)) << value;
   }
-}
-
-// The test program has no window module beside it.
-TEST_F(FrontEndChoice, WindowWithoutItsModuleSaysSoInOneLineAndUsesTheDefault) {
-  setenv("ZOLT_DISPLAY", "window", 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);   // a display, as far as the choice can tell
-  testing::internal::CaptureStderr();
-  auto front = make_front_end(clock_, window::load_window_module);
-  const std::string said = testing::internal::GetCapturedStderr();
-  unsetenv("SDL_VIDEODRIVER");
-  EXPECT_NE(said.find("ZOLT_DISPLAY=window: the window module cannot be loaded"), std::string::npos) << said;
-  EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-  const bool headless = dynamic_cast<HeadlessFrontEnd*>(front.get()) != nullptr;
-  EXPECT_EQ(headless, !isatty(STDOUT_FILENO));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ void many_files(const ToolDrives& drives) {
 TEST(LostOutput, EveryToolSaysWhenItsOutputCannotBeWritten) {
   ToolDrives drives;
   drives.tree.write("c/A.TXT", "x");
-  drives.tree.write("c/DRV/MOUSE.SYS", "driver");
-  drives.tree.write("c/DEV.CFG", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  drives.tree.write("c/DRV/MOUSE.COM", "\xc3");   // a resident driver: a DOS program
+  drives.tree.write("c/DEV.CFG", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   const struct {
     const char* name;
     std::vector<std::string> args;

@@ -22,7 +22,11 @@
 //   on. A settings folder that does not exist is reported once for every
 //   file it stops.
 // - Saving both files writes and flushes both new files before the first is
-//   renamed over its old one.
+//   renamed over its old one, and puts them in place as one change through
+//   a journal (Dos::commit_replacements): a save killed at any moment leaves
+//   both old files, or the journal from which the next start
+//   (finish_cut_short_save, before the files are read) puts both new ones in
+//   place.
 #include "menu/model/data_files.h"
 
 #include <string_view>
@@ -71,6 +75,10 @@ void keep_damaged_original(MenuState& state, SaveItem& item, SaveResult& result)
   original.clear();
   result.notices.push_back({SaveNotice::Kind::backup_kept, backup, WriteFailure::other, false});
 }
+
+// The error of a file that a save together did not write because another
+// could not be written (no DOS error has this number).
+constexpr int NOT_WRITTEN = -1;
 
 // Reads one data file that load_tables was asked for: LOAD_DONE with its
 // bytes, LOAD_MISSING, or LOAD_UNREADABLE.
@@ -145,7 +153,7 @@ int load_tables(MenuState& state, int mask) {
   return state.missing_files != 0 ? LOAD_MISSING : LOAD_DONE;
 }
 
-SaveResult save_tables(MenuState& state, int mask) {
+SaveResult save_tables(MenuState& state, int mask, SaveMode mode) {
   Dos& dos = state.host.dos;
   SaveResult result;
   std::vector<SaveItem> items;
@@ -165,12 +173,47 @@ SaveResult save_tables(MenuState& state, int mask) {
     keep_damaged_original(state, item, result);
     if (item.error == dos_error::none) item.error = dos.stage_replacement(item.path, item.bytes, item.staged);
   }
-  // The renames one right after the other; the folders are flushed after.
-  for (SaveItem& item : items) {
-    if (item.error == dos_error::none) item.error = dos.commit_replacement(item.staged, false);
-  }
-  for (const SaveItem& item : items) {
-    if (item.error == dos_error::none) dos.sync_replacement_folder(item.staged);
+  bool all_staged = true;
+  for (const SaveItem& item : items) all_staged = all_staged && item.error == dos_error::none;
+  if (mode == SaveMode::together && !all_staged) {
+    // One file cannot be written: none is replaced.
+    for (SaveItem& item : items) {
+      dos.discard_replacement(item.staged);
+      if (item.error == dos_error::none) item.error = NOT_WRITTEN;
+    }
+  } else {
+    // Those staged go in place as one change (the renames one right after
+    // the other, through a journal: Dos::commit_replacements).
+    std::vector<StagedFile*> staged;
+    std::vector<SaveItem*> owners;
+    for (SaveItem& item : items) {
+      if (item.error != dos_error::none) {
+        dos.discard_replacement(item.staged);
+        continue;
+      }
+      staged.push_back(&item.staged);
+      owners.push_back(&item);
+    }
+    std::vector<bool> was_staged;
+    for (const StagedFile* f : staged) was_staged.push_back(!f->temp_host.empty());
+    std::size_t failed = 0;
+    if (const int error = dos.commit_replacements(staged, failed); error != dos_error::none) {
+      bool changed = false;
+      for (std::size_t i = 0; i < staged.size(); ++i) changed = changed || (was_staged[i] && staged[i]->temp_host.empty());
+      if (changed) {
+        owners[failed]->error = error;   // the rest goes in place at the next start
+        result.finish_pending = true;
+      } else if (mode == SaveMode::each_file) {
+        // No change could be made as one: each file on its own.
+        for (SaveItem* item : owners) item->error = dos.commit_replacement(item->staged);
+      } else {
+        for (SaveItem* item : owners) {
+          dos.discard_replacement(item->staged);
+          item->error = NOT_WRITTEN;
+        }
+        owners[failed]->error = error;
+      }
+    }
   }
 
   // What failed, once each; a missing settings folder once for all.
@@ -178,6 +221,10 @@ SaveResult save_tables(MenuState& state, int mask) {
   for (const SaveItem& item : items) {
     if (item.error == dos_error::none) continue;
     result.failed = true;
+    if (item.error == NOT_WRITTEN) {
+      result.notices.push_back({SaveNotice::Kind::not_written, item.path, WriteFailure::other, item.existed});
+      continue;
+    }
     const std::string folder = folder_of(item.path);
     const bool folder_missing = item.error == dos_error::path_not_found && folder.size() > 3 &&
                                 data_file_presence(dos, folder.substr(0, folder.size() - 1)) == Presence::missing;
@@ -201,6 +248,10 @@ std::vector<std::string> remove_stale_files(MenuState& state) {
     }
   }
   return stayed;
+}
+
+int finish_cut_short_save(MenuState& state) {
+  return state.host.dos.finish_replacements({build_path(state, FILE_SETTINGS), build_path(state, FILE_TABLE)});
 }
 
 void remove_save_leftovers(MenuState& state) {

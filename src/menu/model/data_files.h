@@ -44,6 +44,7 @@ struct SaveNotice {
     backup_kept,      // a damaged file's bytes kept: path is the .BAK
     write_failed,     // path could not be written (failure, existed)
     folder_missing,   // the settings folder is not there: path is the folder with its "\"
+    not_written,      // saved together: not written because another file could not be
   };
   Kind kind = Kind::write_failed;
   std::string path;
@@ -53,15 +54,28 @@ struct SaveNotice {
 
 struct SaveResult {
   bool failed = false;              // a requested file could not be written
+  bool finish_pending = false;      // put in place only in part: finish_cut_short_save ends it
   std::vector<SaveNotice> notices;  // a missing folder is named once for all its files
 };
 
+// How save_tables treats a file that cannot be written: each_file saves the
+// others all the same (the menu keeps what it can); together replaces none
+// of them then (the host tool zolt, which writes both files or neither).
+enum class SaveMode { each_file, together };
+
 // Writes the requested files. When a write fails, the old file stays whole
 // (it is replaced atomically). The new files are all written and flushed
-// before the first is put in place. A damaged file is kept as .BAK before it
-// is first replaced, and not replaced when that copy cannot be written.
-// Nothing is drawn: the caller tells the user (save_and_tell).
-SaveResult save_tables(MenuState& state, int mask);
+// before the first is put in place, and go in place as one change: a save
+// killed at any moment leaves the old files, or what finish_cut_short_save
+// completes. A damaged file is kept as .BAK before it is first replaced, and
+// not replaced when that copy cannot be written. Nothing is drawn: the caller
+// tells the user (save_and_tell).
+SaveResult save_tables(MenuState& state, int mask, SaveMode mode = SaveMode::each_file);
+// Puts in place what a save of an earlier program that was killed between
+// its renames left undone, so that both files are the old ones or both the
+// new ones; to be called before the files are read. dos_error::none, or the
+// error that stopped it (the files are then read as they are).
+int finish_cut_short_save(MenuState& state);
 // Deletes the hand-over files left from before; returns the paths of those
 // that exist but could not be deleted.
 std::vector<std::string> remove_stale_files(MenuState& state);

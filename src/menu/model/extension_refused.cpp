@@ -16,13 +16,17 @@ constexpr std::string_view REFUSED_CHARACTERS = "*?\\/.,:+=><";
 }  // namespace
 
 int extension_refused(const MenuState& state, const std::string& s) {
+  return extension_refused(state.startupExtension, s);
+}
+
+int extension_refused(const std::string& startup_extension, const std::string& s) {
   const std::string x = sjis::upper_ascii(sjis::trim(s));
   for (std::string_view reserved : RESERVED) {
     if (x == reserved) return 1;
   }
   // DOS names do not tell case apart: ZOLEXT=tmp names the same files as
   // TMP, so the temporary extension is compared in upper case too.
-  const std::string temporary = sjis::upper_ascii(sjis::trim(state.startupExtension));
+  const std::string temporary = sjis::upper_ascii(sjis::trim(startup_extension));
   if (!temporary.empty() && x == temporary) return 1;
   for (std::size_t pos = 0; pos < x.size();) {
     const std::size_t length = sjis::char_length(x, pos);

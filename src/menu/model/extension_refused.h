@@ -14,5 +14,7 @@ struct MenuState;
 // (looked for character by character, so the second byte of a double-byte
 // character never counts). An empty extension is acceptable.
 int extension_refused(const MenuState& state, const std::string& s);
+// The same test with the extension of the temporary start-up files given.
+int extension_refused(const std::string& startup_extension, const std::string& s);
 
 }  // namespace zolt

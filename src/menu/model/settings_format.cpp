@@ -5,8 +5,10 @@
 //   empty, numbers 0); lines after the 37th are ignored.
 // - A number line is read as a decimal number: blanks, an optional sign and
 //   digits; whatever follows the digits is ignored, and a line without digits
-//   reads as 0. saverMinutes is kept within 0..32767 (a negative idle time has
-//   no meaning, so it reads as 0 = never); definedDevices is taken modulo
+//   reads as 0. saverMinutes is kept within the 16-bit range -32768..32767,
+//   as the environment settings store it (0 or less: never; a negative time
+//   the dialog stored reads back as it was written, so the menu's own file
+//   comes back byte for byte); definedDevices is taken modulo
 //   65536 (a 16-bit mask, so -1 and 65535 both mean all 16 devices);
 //   selectionColour and monochrome take the non-negative remainder, so a
 //   negative colour never reaches the screen.
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "menu/model/dialog_rules.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
 
@@ -87,7 +90,9 @@ int non_negative_remainder(long long value, long long divisor) {
 
 int decoded_number(const SettingLine& line, long long value) {
   switch (line.kind) {
-    case SettingKind::minutes: return static_cast<int>(std::clamp(value, 0LL, 32767LL));
+    case SettingKind::minutes:
+      return static_cast<int>(std::clamp(value, static_cast<long long>(SAVER_MINUTES_LOW),
+                                         static_cast<long long>(SAVER_MINUTES_HIGH)));
     case SettingKind::device_mask: return non_negative_remainder(value, 65536);
     case SettingKind::choice: return non_negative_remainder(value, static_cast<long long>(line.width));
     case SettingKind::text: break;

@@ -16,7 +16,7 @@ inline constexpr int SETTINGS_LINES = 37;
 // How a line holds its value. A number line is " 3 " for 3, "-3 " for -3.
 enum class SettingKind {
   text,          // cut to width bytes, no padding, no quotes
-  minutes,       // a number kept within 0..32767
+  minutes,       // a number kept within -32768..32767 (0 or less: never)
   device_mask,   // a 16-bit mask, stored as the signed 16-bit number
   choice,        // a number 0..width-1 (read as the non-negative remainder)
 };

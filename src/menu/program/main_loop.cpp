@@ -40,7 +40,8 @@ namespace {
 const std::string DIGITS = "1234567890";
 // The symbols that SHIFT with the digit keys 1, 2, ... types, for a terminal
 // that sends the symbol instead of reporting the key (a reported digit with
-// SHIFT selects its page below). ZOLT_KEYBOARD names the layout: jis, the
+// SHIFT, or a symbol whose digit key the front end names, selects its page
+// below). ZOLT_KEYBOARD names the layout: jis, the
 // PC-98's, by default (SHIFT+0 types nothing there), or us.
 const std::string PAGE_SYMBOLS_JIS = "!\"#$%&'()";
 const std::string PAGE_SYMBOLS_US = "!@#$%^&*()";
@@ -225,6 +226,10 @@ MainLoop::Polled MainLoop::poll_for_key() {
     key.code = read_key(state_);
     key.state_byte = state_.host.shift_state();
     key.shift = shift_held(key.state_byte);
+    // A digit key pressed with SHIFT selects its page whatever symbol it
+    // typed, where the front end knows the key (kitty's key reports).
+    if (key.shift == 1 && !key.code.empty() && state_.host.digit_key() != 0)
+      key.code = std::string(1, state_.host.digit_key());
     draw_clock(state_);
     now = state_.host.clock.now();
     if (first_five(now.hhmmss()) == "00:00") base = 0.0;   // the count restarts at midnight
@@ -427,7 +432,7 @@ bool MainLoop::on_bs(Polled& key) {
 bool MainLoop::on_home_clr(Polled& key) {
   const std::string& command = key.shift == 1 ? state_.settings.workEditor : state_.settings.filer;
   if (!trim(command).empty()) {
-    run(command);
+    if (!tool_missing(state_, key.shift == 1 ? ToolSetting::work_editor : ToolSetting::filer, command)) run(command);
   } else {
     error_beep(state_);
   }

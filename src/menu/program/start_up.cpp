@@ -150,7 +150,9 @@ int run_menu_program(Host& host, const std::string& command_line) {
     host.console_write("\r\n");
   }
 
-  // 7. The data files.
+  // 7. The data files, with what a save killed between its renames left
+  // undone put in place first.
+  finish_cut_short_save(state);
   const int loaded = load_tables(state, TABLES_BOTH);
   if (loaded == LOAD_UNREADABLE) {
     host.console_write("環境ファイルを読み込めません： " + state.unreadable_file + "\r\n");
@@ -170,9 +172,12 @@ int run_menu_program(Host& host, const std::string& command_line) {
     save_and_tell(state, missing);
   }
 
-  // 9. The menu.
+  // 9. The menu. Its window closed by the user ends it as Ctrl+C does, with
+  // the data files saved first as on ESC RETURN.
   set_colour_scheme(state, state.settings.monochrome);
+  host.front.set_close_action([&state] { save_tables(state, TABLES_BOTH); });
   main_key_loop(state);
+  host.front.set_close_action(nullptr);
 
   // Shutdown: both files, whatever changed, then a clear screen.
   const bool saved = save_and_tell(state, TABLES_BOTH) == 0;

@@ -186,11 +186,18 @@ void FieldEditor::enter(const std::string& typed) {
 }
 
 std::string FieldEditor::run(std::string& key) {
+  // Pasted text is typed into the field (and only here): its characters go
+  // in as if typed, and nothing in it ends editing or moves the cursor.
+  const bool accepted_before = state_.host.accept_pasted_text(true);
   for (;;) {
     fit();
     show();
     key = wait_key(state_);
     const std::string& k = key;
+    if (state_.host.key_was_pasted()) {
+      if (k >= " " && well_formed(k)) enter(k);
+      continue;
+    }
     if (k == KEY_ROLL_UP || k == KEY_ROLL_DOWN || k == KEY_UP || k == KEY_DOWN || k == KEY_RETURN || k == KEY_ESC) {
       break;
     }
@@ -219,6 +226,7 @@ std::string FieldEditor::run(std::string& key) {
     // lead byte, two bytes without one): it could only join the next
     // character into something never typed.
   }
+  state_.host.accept_pasted_text(accepted_before);
   screen_.set_text_colour(PLAIN_COLOUR);
   screen_.show_cursor(false);
   screen_.locate(row_, col_);

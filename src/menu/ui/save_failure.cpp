@@ -24,6 +24,8 @@ void show_save_notices(MenuState& state, const SaveResult& result) {
         show_bottom_message(state, message_with_path(head, notice.path), true);
         break;
       }
+      case SaveNotice::Kind::not_written:   // only a save together (the host tool) has it
+        break;
     }
   }
 }

@@ -39,10 +39,9 @@ std::array<std::uint8_t, 3> palette_rgb(PaletteEntry e) {
   return {static_cast<std::uint8_t>(e.red * 17), static_cast<std::uint8_t>(e.green * 17), static_cast<std::uint8_t>(e.blue * 17)};
 }
 
-void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col, bool with_cursor) {
+void Composer::compose_cell(const Frame& screen, Fonts& fonts, int row, int col, bool with_cursor) {
   const TextCell& cell = screen.cell(row, col);
-  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
-  const auto& colours = colours_;
+  const std::uint8_t* page = screen.page.data();
 
   // The part of the glyph this cell shows: a single character, or the left
   // or right half of a double-byte one.
@@ -56,34 +55,59 @@ void Composer::compose_cell(const Screen& screen, Fonts& fonts, int row, int col
     glyph = &fonts.full(screen.cell(row, col - 1).byte, cell.byte);
     shift = CELL_W;
   }
-  const auto ink = text_rgb(cell.colour);
+  const auto ink_rgb = text_rgb(cell.colour);
+  const std::uint32_t ink = static_cast<std::uint32_t>(ink_rgb[0]) << 16 | static_cast<std::uint32_t>(ink_rgb[1]) << 8 | ink_rgb[2];
   const int x0 = (col - 1) * CELL_W, y0 = (row - 1) * CELL_H;
   for (int dy = 0; dy < CELL_H; ++dy) {
     const int y = y0 + dy;
     const std::uint8_t* source = page + static_cast<std::size_t>(y) * PACKED_ROW + static_cast<std::size_t>(x0 / 2);
-    std::uint8_t* out = picture_.rgb.data() + (static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0)) * 3;
+    std::uint32_t* out = dots_.data() + static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x0);
     const bool cursor_line = with_cursor && dy >= cursor_first_ && dy <= cursor_last_;
-    for (int dx = 0; dx < CELL_W; ++dx, out += 3) {
-      const bool lit = cursor_line || (glyph && glyph->dot(dx + shift, dy));
-      const auto& c = lit ? ink : colours[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
-      out[0] = c[0];
-      out[1] = c[1];
-      out[2] = c[2];
+    const unsigned lit_row = cursor_line ? 0xFFu : glyph ? (glyph->rows[static_cast<std::size_t>(dy)] >> (8 - shift)) & 0xFF : 0;
+    for (int dx = 0; dx < CELL_W; ++dx) {
+      const bool lit = (lit_row >> (7 - dx)) & 1;
+      out[dx] = lit ? ink : colours_[(source[dx / 2] >> ((dx & 1) * 4)) & 15];
     }
   }
+  stale_rows_[static_cast<std::size_t>(row - 1)] = true;
+}
+
+const Picture& Composer::picture() const {
+  for (int row = 0; row < TEXT_ROWS; ++row) {
+    if (!stale_rows_[static_cast<std::size_t>(row)]) continue;
+    stale_rows_[static_cast<std::size_t>(row)] = false;
+    const std::size_t first = static_cast<std::size_t>(row) * CELL_H * GRAPHIC_WIDTH;
+    const std::size_t count = static_cast<std::size_t>(CELL_H) * GRAPHIC_WIDTH;
+    std::uint8_t* out = picture_.rgb.data() + first * 3;
+    for (std::size_t i = first; i < first + count; ++i) {
+      const std::uint32_t dot = dots_[i];
+      *out++ = static_cast<std::uint8_t>(dot >> 16);
+      *out++ = static_cast<std::uint8_t>(dot >> 8);
+      *out++ = static_cast<std::uint8_t>(dot);
+    }
+  }
+  return picture_;
 }
 
 std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool cursor_on) {
-  const std::uint8_t* page = screen.packed_pixels(screen.shown_page());
-  bool all = !valid_;
-  for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette(i));
-  for (int i = 0; i < 16; ++i) colours_[static_cast<std::size_t>(i)] = palette_rgb(screen.palette(i));
+  copy_frame(screen, scratch_);
+  return update(scratch_, fonts, cursor_on);
+}
 
-  const bool cursor_drawn = screen.cursor_shown() && cursor_on;
-  const int cur_row = cursor_drawn ? screen.cursor_row() : 0;
-  const int cur_col = cursor_drawn ? screen.cursor_col() : 0;
-  const int cur_first = std::clamp(screen.cursor_first_line(), 0, 15);
-  const int cur_last = std::clamp(screen.cursor_last_line(), 0, 15);
+std::vector<DotRect> Composer::update(const Frame& screen, Fonts& fonts, bool cursor_on) {
+  const std::uint8_t* page = screen.page.data();
+  bool all = !valid_;
+  for (int i = 0; i < 16 && !all; ++i) all = !same(palette_[static_cast<std::size_t>(i)], screen.palette[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 16; ++i) {
+    const auto rgb = palette_rgb(screen.palette[static_cast<std::size_t>(i)]);
+    colours_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+
+  const bool cursor_drawn = screen.cursor_shown && cursor_on;
+  const int cur_row = cursor_drawn ? screen.cursor_row : 0;
+  const int cur_col = cursor_drawn ? screen.cursor_col : 0;
+  const int cur_first = std::clamp(screen.cursor_first, 0, 15);
+  const int cur_last = std::clamp(screen.cursor_last, 0, 15);
   const bool shape_changed = cur_first != cursor_first_ || cur_last != cursor_last_;
 
   std::array<bool, TEXT_ROWS * TEXT_COLS> dirty{};
@@ -134,15 +158,19 @@ std::vector<DotRect> Composer::update(const Screen& screen, Fonts& fonts, bool c
     }
     changed.push_back({(first - 1) * CELL_W, (row - 1) * CELL_H, (last - first + 1) * CELL_W, CELL_H});
   }
-  for (int i = 0; i < 16; ++i) palette_[static_cast<std::size_t>(i)] = screen.palette(i);
+  palette_ = screen.palette;
   valid_ = true;
   return changed;
 }
 
-Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
+Picture compose_picture(const Frame& frame, Fonts& fonts, bool cursor_on) {
   Composer composer;
-  composer.update(screen, fonts, cursor_on);
+  composer.update(frame, fonts, cursor_on);
   return composer.picture();
+}
+
+Picture compose_picture(const Screen& screen, Fonts& fonts, bool cursor_on) {
+  return compose_picture(frame_of(screen), fonts, cursor_on);
 }
 
 }  // namespace zolt::picture

@@ -20,6 +20,13 @@
 //   once); a sound that follows within 150 ms of the last bell rings none.
 //   The key click is silent unless ZOLT_CLICK=1. Sounds do not wait.
 // - The ESC timeout is ESC_TIMEOUT_MS (40 ms) after the last byte.
+// - Input is read only INPUT_LIMIT (4 KB) ahead of the keys taken, and
+//   decoded KEY_BATCH (64) keys at a time as they are taken: the rest of a
+//   long paste waits in the terminal and the kernel, so it costs no memory
+//   here, and the program reads it as fast as it takes the keys.
+// - While keys wait to be taken, a changed frame waits too, for at most
+//   PRESENT_INTERVAL_MS (40 ms): it is written when they run out, so a paste
+//   or typed-ahead keys cost one frame, not one frame per key.
 // - The picture (where the terminal shows images, see terminal_image.h):
 //   the terminal is asked what it can show once, when the full screen is
 //   first entered, before any key is read (terminal_query.h); the cell size
@@ -51,6 +58,7 @@
 #include "platform/pc98_keys.h"
 #include "platform/sjis.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_modes.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_signals.h"
@@ -62,6 +70,9 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 constexpr int BELL_MERGE_MS = 150;
+constexpr std::size_t INPUT_LIMIT = 4096;
+constexpr std::size_t KEY_BATCH = 64;
+constexpr int PRESENT_INTERVAL_MS = 40;
 constexpr int BLINK_MS = 500;   // the picture's text cursor, as the window's
 // The picture is brought up to date at most this often (25 times a
 // second): changes within go out together when the time comes, so that a
@@ -79,7 +90,7 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd(Clock& clock, int in_fd, int out_fd, terminal::TerminalOptions options)
       : clock_(clock), in_(in_fd), out_(out_fd), depth_(options.depth), click_(options.click),
         console_sjis_(options.console_sjis), in_tmux_(options.in_tmux), graphics_(options.graphics),
-        image_maker_(options.image_maker) {
+        image_maker_(options.image_maker), key_options_(options.keys), decoder_(options.keys) {
     if (isatty(in_) == 1 && tcgetattr(in_, &cooked_) == 0) {
       raw_ = cooked_;
       // Raw input: no echo, no line editing, bytes as typed (no CR to LF), no
@@ -119,6 +130,7 @@ class TerminalFrontEnd final : public FrontEnd {
       return;
     }
     if (term_.known && &screen == last_screen_ && screen.version() == last_version_) return;
+    if (term_.known && keys_waiting() && elapsed_ms(last_frame_) < PRESENT_INTERVAL_MS) return;
     // The screen centred in a larger terminal.
     term_.origin_row = terminal::origin_for(rows_, TEXT_ROWS);
     term_.origin_col = terminal::origin_for(cols_, TEXT_COLS);
@@ -126,24 +138,29 @@ class TerminalFrontEnd final : public FrontEnd {
     write_all(out_, bytes);
     last_screen_ = &screen;
     last_version_ = screen.version();
+    last_frame_ = steady::now();
   }
 
   bool wait_input(int timeout_ms) override {
-    read_available();
+    take_input();
     if (!keys_.empty()) return true;
     const auto start = steady::now();
     for (;;) {
       int wait = timeout_ms - elapsed_ms(start);
       if (wait < 0) wait = 0;
       if (picture_pending_) {   // a change held back: out when its time comes
-        const int due = PICTURE_INTERVAL_MS - elapsed_ms(last_picture_);
+        const int due = PICTURE_INTERVAL_MS - elapsed_ms(last_frame_);
         if (due <= 0) {
           present_picture(*last_screen_);
           continue;
         }
         wait = std::min(wait, due);
       }
-      if (!pending_.empty()) wait = std::min(wait, std::max(0, terminal::ESC_TIMEOUT_MS - elapsed_ms(pending_since_)));
+      // An unfinished report (or string sequence) is settled at the ESC
+      // timeout, a paste without its end marker after its pause.
+      if (!pending_.empty() || decoder_.in_string())
+        wait = std::min(wait, std::max(0, terminal::ESC_TIMEOUT_MS - elapsed_ms(last_input_)));
+      if (decoder_.in_paste()) wait = std::min(wait, std::max(0, terminal::PASTE_PAUSE_MS - elapsed_ms(last_input_)));
       pollfd fds[2] = {{input_closed_ ? -1 : in_, POLLIN, 0}, {terminal::signal_wake_fd(), POLLIN, 0}};
       const int n = ::poll(fds, 2, wait);
       if (n < 0 && errno != EINTR) return false;
@@ -154,16 +171,16 @@ class TerminalFrontEnd final : public FrontEnd {
         terminal::drain_signal_wake();
         return false;
       }
-      read_available();
+      take_input();
       if (!keys_.empty()) return true;
       if (elapsed_ms(start) >= timeout_ms) return false;
     }
   }
 
   std::optional<KeyEvent> take_key() override {
-    if (keys_.empty()) read_available();
+    if (keys_.empty()) take_input();
     if (keys_.empty()) return std::nullopt;
-    KeyEvent key = keys_.front();
+    KeyEvent key = std::move(keys_.front());
     keys_.pop_front();
     return key;
   }
@@ -221,7 +238,7 @@ class TerminalFrontEnd final : public FrontEnd {
       const int n = ::poll(&p, 1, timeout);
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) {
-        auto decoded = terminal::decode_keys(bytes, true);
+        auto decoded = terminal::decode_keys(bytes, true, key_options_);
         if (!decoded.keys.empty()) key = decoded.keys.front();
         if (!decoded.keys.empty() || bytes.empty()) break;
         bytes.clear();
@@ -231,7 +248,7 @@ class TerminalFrontEnd final : public FrontEnd {
       const ssize_t got = n > 0 ? ::read(in_, buffer, sizeof buffer) : -1;
       if (got <= 0) break;
       bytes.append(buffer, static_cast<std::size_t>(got));
-      auto decoded = terminal::decode_keys(bytes, false);
+      auto decoded = terminal::decode_keys(bytes, false, key_options_);
       std::erase_if(decoded.keys, [this](const KeyEvent& k) { return signal_key(k); });
       if (!decoded.keys.empty()) {
         key = decoded.keys.front();
@@ -272,12 +289,12 @@ class TerminalFrontEnd final : public FrontEnd {
       terminal::take_replies(input, report_, keys);
       if (!keys.empty()) {
         pending_ += keys;
-        pending_since_ = steady::now();
+        last_input_ = steady::now();
       }
     }
     if (!input.empty()) {   // an unfinished sequence: typed, not an answer
       pending_ += input;
-      pending_since_ = steady::now();
+      last_input_ = steady::now();
     }
   }
 
@@ -321,13 +338,13 @@ class TerminalFrontEnd final : public FrontEnd {
     if (term_.known && &screen == last_screen_ && screen.version() == last_version_ && cursor_on == last_cursor_on_ &&
         !picture_pending_)
       return;
-    if (term_.known && elapsed_ms(last_picture_) < PICTURE_INTERVAL_MS) {
+    // (Also while keys wait to be taken: the change goes out with theirs.)
+    if (term_.known && elapsed_ms(last_frame_) < PICTURE_INTERVAL_MS) {
       picture_pending_ = true;
       last_screen_ = &screen;
       return;
     }
     picture_pending_ = false;
-    last_picture_ = steady::now();
     const terminal::Rgb surround = terminal::surround_rgb(screen);
     const bool everything = !term_.known || !(surround == last_surround_);
     std::string out;
@@ -339,7 +356,11 @@ class TerminalFrontEnd final : public FrontEnd {
     last_version_ = screen.version();
     last_cursor_on_ = cursor_on;
     last_surround_ = surround;
+    last_frame_ = steady::now();
   }
+
+  // Keys (or bytes of them) wait to be taken: a new frame can wait too.
+  bool keys_waiting() const { return !keys_.empty() || !pending_.empty(); }
 
   void enter() {
     if (full_) return;
@@ -353,7 +374,7 @@ class TerminalFrontEnd final : public FrontEnd {
       tcsetattr(in_, TCSADRAIN, &raw_);
     }
     terminal::install_signal_handlers(in_, out_, have_modes_ ? &cooked_ : nullptr, &raw_);
-    write_all(out_, terminal::enter_full_screen_sequence());
+    write_all(out_, std::string(terminal::enter_full_screen_sequence()) + std::string(terminal::key_modes_on_sequence()));
     terminal::set_full_screen_active(true);
     full_ = true;
     term_.known = false;
@@ -375,11 +396,12 @@ class TerminalFrontEnd final : public FrontEnd {
     // The modes first: whatever is typed once the main screen shows is read
     // in cooked mode.
     if (have_modes_) tcsetattr(in_, TCSADRAIN, &cooked_);
-    write_all(out_, terminal::leave_full_screen_sequence());
+    write_all(out_, std::string(terminal::key_modes_off_sequence()) + std::string(terminal::leave_full_screen_sequence()));
     full_ = false;
     term_.known = false;
     keys_.clear();
     pending_.clear();
+    decoder_ = terminal::KeyDecoder(key_options_);
   }
 
   void measure() {
@@ -395,36 +417,66 @@ class TerminalFrontEnd final : public FrontEnd {
     }
   }
 
-  // Reads what the terminal has sent without waiting, and decodes it.
-  void read_available() {
-    if (!input_closed_) {
-      for (;;) {
-        pollfd p{in_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
-        char buffer[256];
-        const ssize_t n = ::read(in_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          input_closed_ = true;   // no more keys will come
-          break;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        pending_since_ = steady::now();
+  // Reads what the terminal has sent, without waiting, while the input
+  // waiting here is below INPUT_LIMIT. drained_ tells whether the last look
+  // found nothing more. A pause is a time between the last byte and a look
+  // that found nothing: only then did nothing come.
+  void read_input() {
+    if (input_closed_) {
+      drained_ = true;
+      return;
+    }
+    while (pending_.size() < INPUT_LIMIT) {
+      pollfd p{in_, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) {
+        drained_ = true;
+        last_empty_look_ = steady::now();
+        end_paused_paste();
+        return;
       }
+      char buffer[INPUT_LIMIT];
+      const ssize_t n = ::read(in_, buffer, INPUT_LIMIT - pending_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        input_closed_ = true;   // no more keys will come
+        drained_ = true;
+        return;
+      }
+      end_paused_paste();   // what comes after the pause is not part of it
+      pending_.append(buffer, static_cast<std::size_t>(n));
+      last_input_ = steady::now();
     }
-    if (pending_.empty()) return;
-    auto decoded = terminal::decode_keys(pending_, false);
-    keys_.insert(keys_.end(), decoded.keys.begin(), decoded.keys.end());
-    pending_.erase(0, decoded.consumed);
-    if (!pending_.empty() && elapsed_ms(pending_since_) >= terminal::ESC_TIMEOUT_MS) {
-      auto rest = terminal::decode_keys(pending_, true);
-      keys_.insert(keys_.end(), rest.keys.begin(), rest.keys.end());
-      pending_.clear();
+    drained_ = false;
+  }
+
+  int paused_ms() const {
+    if (!drained_ || last_empty_look_ < last_input_) return 0;
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(last_empty_look_ - last_input_).count());
+  }
+
+  // A paste whose end marker did not come is over after its pause.
+  void end_paused_paste() {
+    if (decoder_.in_paste() && pending_.empty() && paused_ms() >= terminal::PASTE_PAUSE_MS) decoder_.end_paste();
+  }
+
+  // Decodes waiting input until a key is there to be taken, or nothing more
+  // can be decoded until more bytes come or a timeout passes.
+  void take_input() {
+    while (keys_.empty()) {
+      read_input();
+      if (pending_.empty() && !decoder_.in_string()) return;
+      const bool pause = paused_ms() >= terminal::ESC_TIMEOUT_MS;
+      auto decoded = decoder_.decode(pending_, pause, KEY_BATCH);
+      pending_.erase(0, decoded.consumed);
+      for (auto& key : decoded.keys) {
+        if (!signal_key(key)) keys_.push_back(std::move(key));
+      }
+      // While the notice hides the menu, keys do nothing: the user cannot
+      // see what they would open or launch.
+      if (full_ && (cols_ < TEXT_COLS || rows_ < TEXT_ROWS)) keys_.clear();
+      if (decoded.consumed == 0) return;
     }
-    std::erase_if(keys_, [this](const KeyEvent& k) { return signal_key(k); });
-    // While the notice hides the menu, keys do nothing: the user cannot see
-    // what they would open or launch.
-    if (full_ && (cols_ < TEXT_COLS || rows_ < TEXT_ROWS)) keys_.clear();
   }
 
   // Ctrl+C, Ctrl+Z and Ctrl+\ that arrive as key reports (the kitty
@@ -469,8 +521,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool last_cursor_on_ = true;
   terminal::Rgb last_surround_{};
   const steady::time_point epoch_ = steady::now();
-  steady::time_point last_picture_{};   // when the picture was last brought up to date
-  bool picture_pending_ = false;        // a change held back since (see PICTURE_INTERVAL_MS)
+  bool picture_pending_ = false;   // a change held back since the last frame (see PICTURE_INTERVAL_MS)
   int window_w_ = 0, window_h_ = 0;
 
   bool full_ = false;
@@ -481,10 +532,15 @@ class TerminalFrontEnd final : public FrontEnd {
   int cols_ = TEXT_COLS, rows_ = TEXT_ROWS;
   bool notice_shown_ = false;
 
-  std::string pending_;
-  steady::time_point pending_since_{};
-  std::deque<KeyEvent> keys_;
+  const terminal::DecoderOptions key_options_;
+  terminal::KeyDecoder decoder_;
+  std::string pending_;              // read, not yet decoded (at most INPUT_LIMIT bytes)
+  steady::time_point last_input_{};  // when the last byte came
+  steady::time_point last_empty_look_{};   // when a look last found nothing waiting
+  bool drained_ = true;              // the last look found nothing more waiting
+  std::deque<KeyEvent> keys_;        // decoded, not yet taken (at most KEY_BATCH and a few)
   bool input_closed_ = false;
+  steady::time_point last_frame_{};
 
   bool rang_ = false;
   steady::time_point last_bell_{};
@@ -500,6 +556,7 @@ TerminalOptions options_from_environment() {
   const char* click = std::getenv("ZOLT_CLICK");
   options.click = click && std::strcmp(click, "1") == 0;
   options.console_sjis = console_wants_sjis();
+  options.keys = decoder_options_for_term(std::getenv("TERM"));
   const char* tmux = std::getenv("TMUX");
   options.in_tmux = tmux && *tmux;
   const char* graphics = std::getenv("ZOLT_TERMINAL_GRAPHICS");

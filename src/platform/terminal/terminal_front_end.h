@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/frontend.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_image.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_query.h"
@@ -22,11 +23,12 @@ struct TerminalOptions {
   bool in_tmux = false;                          // TMUX: the notice for a terminal one row short names tmux's status line
   GraphicsChoice graphics = GraphicsChoice::automatic;   // ZOLT_TERMINAL_GRAPHICS
   TerminalImageMaker image_maker = nullptr;      // the picture where the terminal shows images; nullptr: cells only
+  DecoderOptions keys{};                         // from TERM (rxvt's and the Linux console's function keys)
 };
 
 // The options from the environment (COLORTERM, ZOLT_CLICK, ZOLT_CONSOLE, TMUX,
 // ZOLT_TERMINAL_GRAPHICS: a value not known is named on standard error and
-// auto is used).
+// auto is used; TERM for the keys).
 TerminalOptions options_from_environment();
 
 std::unique_ptr<FrontEnd> make_terminal_front_end_on(Clock& clock, int in_fd, int out_fd, TerminalOptions options);

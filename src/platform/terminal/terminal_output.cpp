@@ -526,15 +526,15 @@ std::string render_frame(TerminalState& state, const Frame& next, ColourDepth de
 }
 
 std::string_view enter_full_screen_sequence() {
-  // alternate screen, no automatic wrap, cursor hidden, xterm
-  // modifyOtherKeys level 1, kitty keyboard protocol (disambiguate) pushed.
-  return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[>4;1m\x1b[>1u";
+  // alternate screen, no automatic wrap, cursor hidden (the key reports:
+  // key_modes.h).
+  return "\x1b[?1049h\x1b[?7l\x1b[?25l";
 }
 
 std::string_view leave_full_screen_sequence() {
-  // kitty flags popped, modifyOtherKeys reset, default pen, cursor shape and
-  // visibility, automatic wrap back on, main screen.
-  return "\x1b[<u\x1b[>4m\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+  // default pen, cursor shape and visibility, automatic wrap back on, main
+  // screen.
+  return "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 }
 
 std::string size_notice(int cols, int rows, bool in_tmux) {

@@ -94,8 +94,8 @@ struct TerminalState {
 std::string render_frame(TerminalState& state, const Frame& next, ColourDepth depth);
 
 // Entering and leaving the full screen: alternate screen, no automatic
-// wrap, hidden cursor, the modified-key reports asked for (xterm
-// modifyOtherKeys, kitty disambiguation) -- and all of it undone.
+// wrap, hidden cursor -- and all of it undone. (The key reports asked for
+// meanwhile are key_modes.h's.)
 std::string_view enter_full_screen_sequence();
 std::string_view leave_full_screen_sequence();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/terminal/key_modes.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/write_all.h"
 
@@ -54,15 +55,15 @@ void restore_terminal() {
   // in cooked mode.
   if (g_state.set_modes) set_modes(g_state.cooked);
   if (const char* off = g_state.picture_off.load()) write_all(g_state.out_fd, off);
-  const std::string_view leave = leave_full_screen_sequence();
-  write_all(g_state.out_fd, leave);
+  write_all(g_state.out_fd, key_modes_off_sequence());
+  write_all(g_state.out_fd, leave_full_screen_sequence());
 }
 
 void resume_full_screen() {
   if (!g_state.active) return;
   if (g_state.set_modes) set_modes(g_state.raw);
-  const std::string_view enter = enter_full_screen_sequence();
-  write_all(g_state.out_fd, enter);
+  write_all(g_state.out_fd, enter_full_screen_sequence());
+  write_all(g_state.out_fd, key_modes_on_sequence());
   if (const char* on = g_state.picture_on.load()) write_all(g_state.out_fd, on);
   g_state.repaint = 1;
   const char byte = 'c';

@@ -1,8 +1,10 @@
 #include "platform/window/window_keys.h"
 
 #include <string_view>
+#include <vector>
 
 #include "platform/pc98_keys.h"
+#include "platform/sjis.h"
 
 namespace zolt::window {
 namespace {
@@ -68,11 +70,12 @@ std::uint8_t state_of_sdl_mod(std::uint16_t mod) {
   return state;
 }
 
-WindowKey KeyTranslator::feed(const SDL_Event& event, std::deque<KeyEvent>& out) {
+WindowKey KeyTranslator::feed(const SDL_Event& event, std::uint64_t now_ms, std::deque<KeyEvent>& out) {
   const bool after_ctrl_key = ctrl_key_done_;
   ctrl_key_done_ = false;
   if (event.type == SDL_KEYDOWN) {
-    end_of_events(out);
+    complete(now_ms, out);
+    bare_.reset();
     const SDL_Keycode sym = event.key.keysym.sym;
     const std::uint8_t state = state_of_sdl_mod(event.key.keysym.mod);
     if (sym == SDLK_F11) return WindowKey::full_screen;
@@ -81,9 +84,11 @@ WindowKey KeyTranslator::feed(const SDL_Event& event, std::deque<KeyEvent>& out)
       out.push_back(*key);
     } else if (sym >= 0x20 && sym < 0x7F) {
       pending_ = pc98::key_of_codepoint(static_cast<std::uint32_t>(sym), state);
+      pending_at_ = now_ms;
       // CTRL with a character types no text: the key is complete.
       if (pending_ && (state & key_state::ctrl)) {
-        end_of_events(out);
+        out.push_back(*pending_);
+        pending_.reset();
         ctrl_key_done_ = true;
       }
     }
@@ -92,20 +97,45 @@ WindowKey KeyTranslator::feed(const SDL_Event& event, std::deque<KeyEvent>& out)
   // Text that a key with CTRL still typed belongs to that key.
   if (event.type == SDL_TEXTINPUT && !after_ctrl_key) {
     std::uint8_t state = state_of_sdl_mod(static_cast<std::uint16_t>(SDL_GetModState()));
-    if (pending_) {
-      state = pending_->state;
-      pending_.reset();
-    }
+    std::vector<KeyEvent> typed;
     for_each_code_point(event.text.text, [&](std::uint32_t cp) {
-      if (auto code = pc98::text_code(cp)) out.push_back(KeyEvent{*code, state});
+      if (auto code = pc98::text_code(cp)) typed.push_back(KeyEvent{*code, state});
     });
+    if (pending_) {
+      for (KeyEvent& k : typed) k.state = pending_->state;
+      pending_.reset();
+    } else if (bare_ && now_ms - bare_at_ <= static_cast<std::uint64_t>(LATE_TEXT_MS) && typed.size() == 1 &&
+               sjis::upper_ascii(typed[0].code) == sjis::upper_ascii(bare_->code)) {
+      // The late text of a key that was delivered without it.
+      typed.clear();
+    }
+    bare_.reset();
+    out.insert(out.end(), typed.begin(), typed.end());
   }
   return WindowKey::none;
 }
 
-void KeyTranslator::end_of_events(std::deque<KeyEvent>& out) {
-  if (pending_) out.push_back(*pending_);
+void KeyTranslator::complete(std::uint64_t now_ms, std::deque<KeyEvent>& out) {
+  if (!pending_) return;
+  out.push_back(*pending_);
+  bare_ = pending_;
+  bare_at_ = now_ms;
   pending_.reset();
+}
+
+void KeyTranslator::deliver_due(std::uint64_t now_ms, std::deque<KeyEvent>& out) {
+  if (pending_ && now_ms >= pending_at_ + PAIR_MS) complete(now_ms, out);
+}
+
+int KeyTranslator::ms_until_due(std::uint64_t now_ms) const {
+  if (!pending_) return -1;
+  return now_ms >= pending_at_ + PAIR_MS ? 0 : static_cast<int>(pending_at_ + PAIR_MS - now_ms);
+}
+
+void KeyTranslator::reset() {
+  pending_.reset();
+  bare_.reset();
+  ctrl_key_done_ = false;
 }
 
 }  // namespace zolt::window

@@ -1,8 +1,8 @@
 // The DOS runner's plan: what the emulator is given for one program (see
 // dos_runner.h). Only fixed text of our own reaches the emulator's shell
-// (the mounts, whose folders are checked, and the line that starts the
-// helper); the program, its folder, its arguments and its environment
-// travel in the helper's files, byte for byte.
+// (the mounts, whose folders are checked, the secure mode and the line that
+// starts the helper); the program, its folder, its arguments and its
+// environment travel in the helper's files, byte for byte.
 #include "tools/dos_runner/dos_runner.h"
 
 #include <fcntl.h>
@@ -28,6 +28,10 @@ namespace {
 constexpr std::size_t ENVIRONMENT_MAX = 32000;
 // The longest command tail DOS takes (its count byte, the bytes, then CR).
 constexpr std::size_t TAIL_MAX = 126;
+// Said of a program, the current folder or an argument that DOSBox cannot
+// open (it takes host names of ASCII letters only).
+constexpr const char* UNREACHABLE_NAME =
+    " cannot be reached in the DOS emulator: it takes only ASCII names of folders and files";
 // The emulator's own shell, for programs that start COMSPEC.
 constexpr const char* EMULATOR_COMSPEC = "Z:\\COMMAND.COM";
 // What DOSBox's default Sound Blaster answers to; programs look for it.
@@ -231,7 +235,10 @@ bool plan_mounts(const Dos& dos, DosRunPlan& plan, DriveReach& reach, std::strin
               "holds a quote or a control character";
       return false;
     }
-    plan.mounts.push_back({letter, e.host_folder, floppy});
+    // A write-protected floppy is shown read-only by the sandbox, so that
+    // no DOS program writes to it, also one run by root.
+    const bool read_only = floppy && (dos.drives().sense(e.number) & SENSE_WRITE_PROTECTED) != 0;
+    plan.mounts.push_back({letter, e.host_folder, floppy, read_only});
     reach.mounted.push_back(e.number);
   }
   // The work drive: the highest free letter below Z.
@@ -269,12 +276,35 @@ bool plan_program(const Dos& dos, const DosProgram& program, const DriveReach& r
   // Named by the path as found (a link inside the drive keeps its own name).
   std::optional<std::string> program_below = dosbox_path_below(program_entry->host_folder, program.host_path);
   if (!program_below) {
-    error = program.word + " cannot be reached in the DOS emulator: it takes only ASCII names of "
-            "folders and files";
+    error = program.word + UNREACHABLE_NAME;
     return false;
   }
   plan.program_dos = std::string(1, static_cast<char>('A' + program_drive)) + ":" + *program_below;
   return true;
+}
+
+// Whether an argument names a file or folder (or, written as a path, one
+// to be made in a folder that is there) whose name on the way DOSBox
+// cannot open: such an argument is refused as the program's folder is.
+bool names_unreachable(const Dos& dos, const std::string& arg) {
+  if (arg.empty() || arg[0] == '/' || arg[0] == '-' || arg.find_first_of("*?") != std::string::npos) return false;
+  int error = 0;
+  std::optional<ResolvedPath> resolved = dos.resolve(arg, &error);
+  if (!resolved || resolved->is_device || resolved->host_path.empty()) return false;
+  const DriveEntry* entry = dos.drives().find(resolved->drive);
+  if (entry == nullptr) return false;
+  std::string host = resolved->host_path;
+  struct stat st {};
+  if (::lstat(host.c_str(), &st) != 0) {
+    const bool has_drive = arg.size() >= 2 && ascii_letter(arg[0]) && arg[1] == ':';
+    if (!has_drive && !has_separator(arg)) return false;
+    const std::size_t slash = host.rfind('/');
+    if (slash == std::string::npos) return false;
+    host.resize(slash);
+    if (::stat(host.c_str(), &st) != 0) return false;
+  }
+  if (host.size() < entry->host_folder.size()) return false;
+  return !dosbox_path_below(entry->host_folder, host);
 }
 
 // The current drive and folder; the folder below the drive's root in
@@ -295,8 +325,7 @@ bool plan_folder(const Dos& dos, const DriveReach& reach, DosRunPlan& plan, std:
   }
   std::optional<std::string> below = dosbox_path_below(drive_entry->host_folder, here->host_path);
   if (!below) {
-    error = "The current folder " + current + " cannot be reached in the DOS emulator: it takes "
-            "only ASCII names of folders";
+    error = "The current folder " + current + UNREACHABLE_NAME;
     return false;
   }
   folder_below = *below;
@@ -313,6 +342,10 @@ std::optional<std::string> command_tail(const Dos& dos, const DosProgram& progra
       error = "Path leaves its drive - " + plain;
       return std::nullopt;
     }
+    if (names_unreachable(dos, plain)) {
+      error = plain + UNREACHABLE_NAME;
+      return std::nullopt;
+    }
     tail += " " + program.raw_args[i];
   }
   if (tail.size() > TAIL_MAX) {
@@ -322,24 +355,51 @@ std::optional<std::string> command_tail(const Dos& dos, const DosProgram& progra
   return tail;
 }
 
-// The helper's parameter file: the drive and folder, the program, its
-// command tail, and where the result and the environment are.
+// The helper's request from its drive letter on (see dos/zoltrun.asm): the
+// current drive, each mounted drive's current folder as DOSBox names it
+// (a drive whose folder DOSBox cannot name keeps the one it has), the
+// program and its tail, the files for the standard handles, the result, the
+// environment and the screen.
 std::string helper_parameters(const Dos& dos, const DosRunPlan& plan, const std::string& folder_below,
                               const std::string& tail) {
   const std::string work = std::string(1, plan.work_letter) + ":\\";
+  const int current = dos.current_drive();
   std::string p;
-  p.push_back(static_cast<char>('A' + dos.current_drive()));
-  p += folder_below;
+  p.push_back(static_cast<char>('A' + current));
+  for (const DosRunPlan::Mount& m : plan.mounts) {
+    const int drive = m.letter - 'A';
+    std::optional<std::string> below;
+    if (drive == current) {
+      below = folder_below;
+    } else if (auto here = dos.resolve(std::string(1, m.letter) + ":\\" + dos.current_directory(drive))) {
+      below = dosbox_path_below(m.host_folder, here->host_path);
+    }
+    if (!below) continue;
+    p.push_back(m.letter);
+    p += *below;
+    p.push_back('\0');
+  }
   p.push_back('\0');
   p += plan.program_dos;
   p.push_back('\0');
   p.push_back(static_cast<char>(tail.size()));
   p += tail;
   p.push_back('\r');
-  p += work + "RESULT.TXT";
-  p.push_back('\0');
-  p += work + "ENVIRON.DAT";
-  p.push_back('\0');
+  auto field = [&](bool used, const char* name) {
+    if (used) p += work + name;
+    p.push_back('\0');
+  };
+  field(plan.form.input_file, "INPUT.TXT");
+  field(plan.form.output_file, "OUTPUT.TXT");
+  if (plan.form.output_file && !plan.form.error_apart) {
+    p += "=";
+    p.push_back('\0');
+  } else {
+    field(plan.form.output_file && plan.form.error_apart, "ERROR.TXT");
+  }
+  field(true, "RESULT.TXT");
+  field(true, "ENVIRON.DAT");
+  field(plan.form.screen, "SCREEN.DAT");
   return p;
 }
 
@@ -372,28 +432,26 @@ void plan_environment(const Dos& dos, DosRunPlan& plan) {
 }
 
 // The configuration: quiet and without sound where nobody sees or hears
-// it; the start-up mounts the drives, runs the helper and leaves.
+// it; the start-up mounts the drives, switches DOSBox's secure mode on (no
+// MOUNT, IMGMOUNT or the like after ours) and starts the helper, which
+// serves the session and leaves when it ends.
 std::string dosbox_config(const DosRunPlan& plan, const DosRunnerSettings& settings) {
   const std::string work = std::string(1, plan.work_letter) + ":\\";
   std::string c;
   c += "[sdl]\nfullscreen=false\n";
   if (!settings.display) {
-    c += "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[speaker]\npcspeaker=false\n";
+    c += "[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n[speaker]\npcspeaker=false\n"
+         "[render]\nframeskip=10\n";
   }
   c += "[autoexec]\n@ECHO OFF\n";
-  c += std::string("MOUNT ") + plan.work_letter + " \"" + batch_escaped(plan.work_folder) + "\"\n";
+  c += std::string("MOUNT ") + plan.work_letter + " \"" + batch_escaped(plan.work_folder) + "\" >NUL\n";
   for (const DosRunPlan::Mount& m : plan.mounts) {
     c += std::string("MOUNT ") + m.letter + " \"" + batch_escaped(m.host_folder) + "\"" +
-         (m.floppy ? " -t floppy" : "") + "\n";
+         (m.floppy ? " -t floppy" : "") + " >NUL\n";
   }
-  std::string start;
-  if (plan.input_from_file) {
-    start += "<" + work + "INPUT.TXT ";
-  } else if (!settings.display) {
-    start += "<NUL ";   // nothing to type without a display: never wait for it
-  }
-  if (plan.capture_output) start += ">" + work + "OUTPUT.TXT ";
-  c += start + work + "ZOLTRUN.COM " + work + "ZOLTRUN.PRM\nEXIT\n";
+  c += "Z:\\CONFIG -securemode >NUL\n";
+  if (settings.display) c += "CLS\n";
+  c += work + "ZOLTRUN.COM " + work + "ZOLTRUN.PRM\nEXIT\n";
   return c;
 }
 
@@ -401,12 +459,11 @@ std::string dosbox_config(const DosRunPlan& plan, const DosRunnerSettings& setti
 
 std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program,
                                        const DosRunnerSettings& settings,
-                                       const std::string& work_folder, bool capture_output,
-                                       bool input_from_file, std::string& error) {
+                                       const std::string& work_folder, const DosRunForm& form,
+                                       std::string& error) {
   DosRunPlan plan;
   plan.work_folder = work_folder;
-  plan.capture_output = capture_output;
-  plan.input_from_file = input_from_file;
+  plan.form = form;
 
   DriveReach reach;
   std::string folder_below;
@@ -420,7 +477,8 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
   plan_environment(dos, plan);
   plan.config = dosbox_config(plan, settings);
 
-  // The runner's own command line and environment.
+  // The runner's own command line and environment (inside the sandbox,
+  // where nothing else of ours is set).
   const std::string conf = work_folder + "/dosbox.conf";
   if (settings.engine == DosRunnerSettings::Engine::command_template) {
     auto words = expand_runner_template(settings.template_words, plan, dos, program, error);
@@ -428,10 +486,10 @@ std::optional<DosRunPlan> plan_dos_run(const Dos& dos, const DosProgram& program
     plan.argv = *words;
   } else {
     plan.argv = {"dosbox", "-conf", conf};
-    // DOSBox keeps its own settings under HOME: the work folder, so that
-    // the user's ~/.dosbox is neither read nor written.
-    plan.runner_env.push_back({"HOME", work_folder});
   }
+  // The emulator keeps its own settings under HOME: the work folder, so
+  // that the user's ~/.dosbox is neither read nor written.
+  plan.runner_env.push_back({"HOME", work_folder});
   if (!settings.display) {
     plan.runner_env.push_back({"SDL_VIDEODRIVER", "dummy"});
     plan.runner_env.push_back({"SDL_AUDIODRIVER", "dummy"});

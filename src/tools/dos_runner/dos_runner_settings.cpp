@@ -3,6 +3,7 @@
 // filling in of a template's placeholders (see dos_runner.h). A template
 // is split into words before anything is put in and is started directly,
 // so no value ever reaches a shell or becomes more words.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,9 @@
 namespace zolt {
 
 namespace {
+
+// The longest time limit: a day.
+constexpr long TIMEOUT_MAX = 86400;
 
 // Splits a template at blanks; double quotes group and are removed.
 std::optional<std::vector<std::string>> split_template(const std::string& text) {
@@ -40,17 +44,46 @@ std::string host_text(const std::string& sjis) { return sjis::to_utf8(sjis); }
 
 }  // namespace
 
-DosRunnerSettings DosRunnerSettings::from_environment(std::string& error) {
+DosRunnerSettings DosRunnerSettings::from_environment(std::vector<std::string>& messages) {
   DosRunnerSettings s;
-  error.clear();
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   s.display = (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
   s.timeout_seconds = s.display ? 0 : 300;
   if (const char* timeout = std::getenv("ZOLT_DOS_TIMEOUT"); timeout != nullptr && *timeout != '\0') {
     char* end = nullptr;
-    long value = std::strtol(timeout, &end, 10);
-    if (*end == '\0' && value >= 0 && value <= 86400) s.timeout_seconds = static_cast<int>(value);
+    errno = 0;
+    const long value = std::strtol(timeout, &end, 10);
+    if (*end == '\0' && errno == 0 && value >= 0 && value <= TIMEOUT_MAX) {
+      s.timeout_seconds = static_cast<int>(value);
+    } else {
+      messages.push_back("ZOLT_DOS_TIMEOUT=" + sjis::from_host(timeout) +
+                         " is not a number of seconds from 0 to 86400; " +
+                         (s.timeout_seconds > 0 ? "the limit stays " + std::to_string(s.timeout_seconds) + " s"
+                                                : std::string("there stays no limit")));
+    }
+  }
+  if (const char* sandbox = std::getenv("ZOLT_DOS_SANDBOX"); sandbox != nullptr && *sandbox != '\0') {
+    if (std::strcmp(sandbox, "off") == 0) {
+      s.sandbox = false;
+    } else if (std::strcmp(sandbox, "on") != 0) {
+      messages.push_back("ZOLT_DOS_SANDBOX=" + sjis::from_host(sandbox) + " is neither on nor off; the sandbox stays on");
+    }
+  }
+  if (const char* read = std::getenv("ZOLT_DOS_SANDBOX_READ"); read != nullptr) {
+    std::string folders = read;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+      std::size_t colon = folders.find(':', start);
+      if (colon == std::string::npos) colon = folders.size();
+      const std::string folder = folders.substr(start, colon - start);
+      if (!folder.empty() && folder[0] == '/') {
+        s.sandbox_read.push_back(folder);
+      } else if (!folder.empty()) {
+        messages.push_back("ZOLT_DOS_SANDBOX_READ: " + sjis::from_host(folder) + " is not a full host path; left out");
+      }
+      start = colon + 1;
+    }
   }
   const char* runner = std::getenv("ZOLT_DOS_RUNNER");
   if (runner == nullptr || *runner == '\0') return s;
@@ -60,12 +93,15 @@ DosRunnerSettings DosRunnerSettings::from_environment(std::string& error) {
   }
   auto words = split_template(runner);
   if (!words || words->empty()) {
-    error = "ZOLT_DOS_RUNNER: " + sjis::from_host(runner) + " (an unclosed quote or no program)";
+    messages.push_back("ZOLT_DOS_RUNNER: " + sjis::from_host(runner) + " (an unclosed quote or no program)");
     s.engine = Engine::none;
     return s;
   }
   s.engine = Engine::command_template;
   s.template_words = *words;
+  for (const std::string& word : s.template_words) {
+    if (word.find("{conf}") != std::string::npos) s.template_runs_helper = true;
+  }
   return s;
 }
 

@@ -7,7 +7,8 @@
 // first letters, in the order the folder lists its entries (DOSBox reads the
 // folder with readdir, as we do here). Folders on the way to the program
 // and to the current folder are named this way, so that the emulator finds
-// the very entries we resolved.
+// the very entries we resolved; a folder a DOS program leaves is named back
+// the same way.
 #include <dirent.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
 
 namespace zolt {
@@ -86,6 +88,31 @@ std::vector<std::pair<std::string, std::string>> dosbox_names(const std::string&
   }
   ::closedir(dir);
   return names;
+}
+
+std::optional<std::string> host_names_of_dosbox_path(const std::string& drive_folder,
+                                                     const std::string& folder_below) {
+  std::string folder = drive_folder;
+  std::string dos;
+  std::size_t pos = 0;
+  while (pos < folder_below.size()) {
+    std::size_t cut = folder_below.find('\\', pos);
+    if (cut == std::string::npos) cut = folder_below.size();
+    const std::string name = upper_bytes(folder_below.substr(pos, cut - pos));
+    pos = cut + 1;
+    if (name.empty()) continue;
+    bool found = false;
+    for (const auto& [host, emulator] : dosbox_names(folder)) {
+      if (emulator == name) {
+        dos += "\\" + sjis::from_host(host);
+        folder = folder == "/" ? "/" + host : folder + "/" + host;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  return dos.empty() ? std::string("\\") : dos;
 }
 
 }  // namespace zolt

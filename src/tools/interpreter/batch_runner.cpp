@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/console_io.h"
+#include "platform/interrupts.h"
 #include "tools/interpreter/command_internal.h"
 
 namespace zolt {
@@ -75,12 +76,19 @@ int CommandInterpreter::run_batch(const std::string& host_path, const std::strin
   ++depth_;
   int status = run_frames(frame);
   --depth_;
+  if (depth_ == 0) cancelled_ = false;
   return status;
 }
 
 int CommandInterpreter::run_frames(BatchFrame& frame) {
   int status = 0;
-  while (!exit_ && !frame.ended && frame.next < frame.lines.size()) {
+  while (!exit_ && !cancelled_ && !frame.ended && frame.next < frame.lines.size()) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (--fuzz_lines_left_ < 0) {
+      exit_ = true;
+      break;
+    }
+#endif
     const std::string raw = frame.lines[frame.next++];
     std::size_t p = raw.find_first_not_of(" \t");
     if (p == std::string::npos) continue;
@@ -89,8 +97,30 @@ int CommandInterpreter::run_frames(BatchFrame& frame) {
     Text line = expand(raw, frame);
     if (echo_on_ && !quiet) out(io_.out, prompt() + line.s + "\r\n");
     status = execute(std::move(line), &frame, false);
+    if (take_interrupt() || interrupted_) ask_terminate_batch();
   }
   return status;
+}
+
+// As DOS asks it: Y (or the end of the input) ends every batch file that
+// runs, N goes on; other keys are not taken.
+void CommandInterpreter::ask_terminate_batch() {
+  interrupted_ = false;
+  if (cancelled_) return;
+  console_write(console_.out, "Terminate batch job (Y/N)? ");
+  for (;;) {
+    const int key = console_read_key(console_.in);
+    if (key < 0 || key == 'Y' || key == 'y') {
+      console_write(console_.out, "Y\r\n");
+      cancelled_ = true;
+      break;
+    }
+    if (key == 'N' || key == 'n') {
+      console_write(console_.out, "N\r\n");
+      break;
+    }
+  }
+  take_interrupt();
 }
 
 CommandInterpreter::Text CommandInterpreter::expand(const std::string& line,

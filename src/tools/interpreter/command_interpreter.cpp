@@ -1,6 +1,7 @@
 #include "tools/interpreter/command_interpreter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "platform/console_io.h"
 #include "platform/console_text.h"
 #include "platform/dos_text.h"
+#include "platform/interrupts.h"
 #include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
 #include "tools/interpreter/command_dos.h"
@@ -62,7 +64,7 @@ void split_arguments(const std::string& text, std::vector<std::string>& raw,
 }
 
 CommandInterpreter::CommandInterpreter(Dos& dos, SpawnIo io)
-    : dos_(dos), io_(io), console_(io), own_folder_(own_program_folder()) {}
+    : dos_(dos), io_(io), console_(io), own_folder_(own_program_folder()), dos_session_(io) {}
 
 // Messages go where DOS writes them: standard output, so "> LOG" keeps them.
 // A name quoted in one shows its control bytes, so the message stays one line.
@@ -95,11 +97,22 @@ int CommandInterpreter::interactive() {
   std::string line;
   for (;;) {
     out(io_.out, "\r\n" + prompt());
-    if (!console_read_line(io_.in, line)) {
+    const int read = console_read_line_or_interrupt(io_.in, line);
+    if (read < 0) {
+      // Ctrl+C: what was typed goes, a new prompt comes.
+      take_interrupt();
+      continue;
+    }
+    if (read == 0) {
       out(io_.out, "\r\n");
       break;
     }
     run_line(line);
+    // Ctrl+C that ended the line, or came while a command of ours ran,
+    // ends nothing more at the prompt.
+    interrupted_ = false;
+    cancelled_ = false;
+    take_interrupt();
     if (exit_) break;
   }
   return 0;
@@ -572,12 +585,15 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
 
   const bool own = is_own_program(host, own_folder_);
   if (!own && is_dos_executable(host)) {
-    // A DOS program: handed to the DOS emulator (tools/dos_runner.h).
-    int output_error = 0;
-    int status = run_dos_program(dos_, {host, word, raw_args, args}, io_, &output_error);
-    if (output_error != 0 && write_error_ == 0) write_error_ = output_error;
-    errorlevel_ = status & 0xFF;
-    return status;
+    // A DOS program: handed to this interpreter's DOS session, whose
+    // current drive and folders it leaves become ours.
+    const DosRunOutcome run = dos_session_.run(dos_, {host, word, raw_args, args}, io_);
+    for (const std::string& folder : run.folders) dos_.change_directory(folder);
+    if (run.drive >= 0) dos_.set_current_drive(run.drive);
+    if (run.output_error != 0 && write_error_ == 0) write_error_ = run.output_error;
+    if (run.interrupted) interrupted_ = true;
+    errorlevel_ = run.errorlevel & 0xFF;
+    return run.errorlevel;
   }
 
   HostArguments mapped = host_arguments(dos_, own, args);
@@ -602,6 +618,7 @@ int CommandInterpreter::run_program(const std::string& word, const std::vector<s
   const ProgramEnd end = start_and_wait(start);
   if (end.output_errno != 0 && write_error_ == 0) write_error_ = end.output_errno;
   const int status = end.status;
+  if (end.signalled && status == 128 + SIGINT) interrupted_ = true;
   if (status < 0) {
     std::string reason = end.start_errno != 0 ? std::strerror(end.start_errno) : "cannot start";
     say("Cannot execute " + word + " (" + sjis::from_utf8_lossy(reason) + ")");

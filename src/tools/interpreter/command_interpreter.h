@@ -24,8 +24,18 @@
 // folder of this system's programs, the host PATH). A .BAT file is run by
 // the interpreter (without CALL it takes the place of the running batch, as
 // on DOS); a DOS program (a .COM file, or an .EXE file with the MZ header)
-// runs in the DOS emulator (tools/dos_runner.h); any other file is executed
-// on the host. This system's own programs (those in
+// runs in the DOS emulator (tools/dos_runner/dos_runner.h); any other file
+// is executed on the host. One DOS session serves the interpreter's whole
+// life (a /C line with the batch files it runs and CALLs, or the prompt):
+// the first DOS program starts the emulator, the next ones run in it, so a
+// resident program one line loads serves the next, and the drive and folder
+// a DOS program leaves become the interpreter's own, as on DOS.
+//
+// Ctrl+C (when the program catches it, platform/interrupts.h): at the
+// prompt the line typed is dropped and a new prompt comes; a DOS program or
+// a host program it ends ends the line; in a batch file the interpreter then
+// asks "Terminate batch job (Y/N)?", and Y ends every batch file running
+// (CALLers included), N goes on with the next line. This system's own programs (those in
 // the folder of the interpreter) get their arguments as DOS text; every other
 // program gets an argument that names something on a mapped drive as its
 // host path (see translate_argument in platform/program_start.h).
@@ -37,6 +47,7 @@
 
 #include "platform/dos.h"
 #include "platform/program_start.h"
+#include "tools/dos_runner/dos_runner.h"
 
 namespace zolt {
 
@@ -92,6 +103,8 @@ class CommandInterpreter {
                   const std::vector<std::string>& args, BatchFrame* frame, bool called);
   bool path_exists(const std::string& path) const;
   int run_frames(BatchFrame& frame);
+  // After a line that Ctrl+C cut short: asks whether to end the batch run.
+  void ask_terminate_batch();
   bool load_batch(const std::string& host_path, const std::string& name,
                   const std::vector<std::string>& args, BatchFrame& frame);
   Text expand(const std::string& line, const BatchFrame& frame) const;
@@ -127,6 +140,15 @@ class CommandInterpreter {
   bool exit_ = false;
   int errorlevel_ = 0;
   int depth_ = 0;
+  bool interrupted_ = false;   // Ctrl+C ended the line now running
+  bool cancelled_ = false;     // Y to "Terminate batch job": every batch file ends
+  DosSession dos_session_;     // the emulator of this interpreter's DOS programs
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // The fuzz build ends the batch files of one interpreter after this many
+  // lines: a fuzzed batch may loop for ever, as it may on DOS (a GOTO back
+  // to its label, a batch that writes and starts itself).
+  long fuzz_lines_left_ = 1000;
+#endif
 };
 
 }  // namespace zolt

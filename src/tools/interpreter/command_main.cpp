@@ -13,6 +13,7 @@
 #include "platform/console_io.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/interrupts.h"
 #include "platform/sjis.h"
 #include "tools/interpreter/command_interpreter.h"
 
@@ -27,6 +28,8 @@ int run(int argc, char** argv) {
   // A write past the file-size limit fails with EFBIG and is reported like a
   // full disk, instead of ending the interpreter.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Ctrl+C gives a new prompt or asks whether to end the batch.
+  zolt::catch_interrupts();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(zolt::sjis::from_host(argv[i]));
 

@@ -1,11 +1,14 @@
 // ADDDRV FILE: loads the device drivers named by the DEVICE= lines of FILE.
-// On the host, loading checks that each driver file exists, reports it and
-// records it in the per-user driver state (driver_state.h); DELDRV.EXE
-// forgets them again.
+// On the host, loading checks that each driver file exists and can be
+// loaded, reports it and records it in the per-user driver state
+// (driver_state.h); the DOS session runs the drivers that are DOS programs
+// before the next DOS program, and .SYS drivers through ZOLT_DOS_DEVLOAD's
+// loader. DELDRV.EXE forgets them again.
 //
 // Exit status: 0 all loaded, 1 bad arguments or FILE missing, 2 a driver file
 // missing (the others are loaded), 3 the state file cannot be written, 4 the
-// drivers are loaded but the report could not be written (a full disk).
+// drivers are loaded but the report could not be written (a full disk), 5 a
+// .SYS driver not loaded for want of a loader (the others are loaded).
 #include <exception>
 #include <string>
 
@@ -13,7 +16,7 @@
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/sjis.h"
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 int main(int argc, char** argv) {
   try {

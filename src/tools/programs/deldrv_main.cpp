@@ -8,7 +8,7 @@
 
 #include "platform/console_io.h"
 #include "platform/dos.h"
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 int main(int argc, char** argv) {
   zolt::ignore_file_size_signal();

@@ -12,7 +12,7 @@
 #include "platform/host_path_search.h"
 #include "platform/sjis.h"
 #include "tools/interpreter/command_interpreter.h"
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 
 namespace zolt {
 

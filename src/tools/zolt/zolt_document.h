@@ -26,6 +26,7 @@
 // same bytes.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <ostream>
 #include <string>
@@ -49,25 +50,54 @@ std::string write_document(const DataTables& data, const std::vector<std::string
 
 struct DocumentProblem {
   int line = 0;          // 1-based line of the document; 0 when it has none
+  int column = 0;        // 1-based column (in characters) on that line; 0 when none
   std::string message;   // UTF-8
 };
+
+// A document longer than this is refused unread: both files as text take
+// some 60 KB at most (every byte of every field written as hexadecimal), so
+// the limit leaves room for any comments and bounds the memory a document
+// can take.
+inline constexpr std::size_t DOCUMENT_SIZE_LIMIT = 1u << 20;
+// Problems kept and reported: the first ones by line; the rest are counted.
+inline constexpr std::size_t PROBLEMS_SHOWN = 100;
 
 struct DocumentReading {
   bool ok = false;                        // data holds the document's tables
   DataTables data;
-  std::vector<DocumentProblem> problems;  // every problem found, by line
+  std::vector<DocumentProblem> problems;  // the first PROBLEMS_SHOWN problems, by line
+  std::size_t more_problems = 0;          // how many more were found
+  std::size_t problem_count() const { return problems.size() + more_problems; }
 };
 
-// Reads a document and checks every value against what the data files can
-// hold and what the menu's load would keep: text widths in Shift-JIS bytes,
-// text that has no Shift-JIS form, the launch kinds, shortcut letters (A to
-// Z, each used once), devices (a batch entry selects defined devices only),
-// numbers in their ranges, entry numbers 1 to 100, and unknown or missing
-// keys. ok only when no problem was found.
-DocumentReading read_document(std::string_view text);
+// What the rules of the menu depend on beyond the document.
+struct DocumentRules {
+  std::string startup_extension = "TMP";   // the temporary start-up files' (ZOLEXT)
+};
 
-// Prints the problems as FILE:LINE: message, one a line.
-void print_problems(const std::vector<DocumentProblem>& problems, const std::string& file, std::ostream& err);
+// Reads a document and takes a value only when the menu would store it as
+// it is: what the files can hold (text widths in Shift-JIS bytes, text that
+// has a Shift-JIS form, numbers in their ranges, entries 1 to 100, no
+// unknown or missing keys), what the menu's load keeps (blanks at the ends
+// of a setting, lower case in a directory, extension or shortcut letter, a
+// kind, a letter or a device the load would change or drop are problems),
+// and what the registration and the settings dialogs take (dialog_rules: an
+// entry needs a name, and unless it is a dummy title a directory and an
+// extension; refused extensions, directories, letters, timed launches, an
+// empty work editor, a defined device without a name). ok only when no
+// problem was found.
+DocumentReading read_document(std::string_view text, const DocumentRules& rules = {});
+
+// Prints the problems as FILE:LINE:COLUMN: message, one a line, and the
+// count of those left out.
+void print_problems(const DocumentReading& reading, const std::string& file, std::ostream& err);
+
+// A value of Shift-JIS bytes as the document writes it: a TOML string when
+// the bytes have an exact UTF-8 form, else { bytes = 'hex' }.
+std::string text_value(std::string_view bytes);
+// UTF-8 text as a TOML string: literal ('...') when it can be, else a basic
+// string ("...") with every control character escaped.
+std::string toml_string(const std::string& utf8);
 
 // The launch kinds with their names, for messages and the document's notes:
 // "zol (1), batch (2), dummy (3), zol-other (5)".

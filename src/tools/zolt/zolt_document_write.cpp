@@ -8,28 +8,73 @@
 // - The settings are written last (see zolt_document_read.cpp: a document
 //   cut short misses one).
 #include <cstdio>
-#include <sstream>
 
 #include "platform/sjis.h"
 #include "tools/zolt/zolt_document.h"
-#include "tools/zolt/zolt_toml.h"
 
 namespace zolt {
 
 namespace {
 
-std::string quoted(const std::string& utf8) {
-  std::ostringstream out;
-  out << toml::value<std::string>(utf8);
-  return out.str();
+// Whether a UTF-8 sequence at i is a control character that a TOML string
+// must escape (U+0000-U+001F, U+007F), or one of U+0080-U+009F, which some
+// terminals obey as controls; its code in code.
+bool control_at(const std::string& utf8, std::size_t i, unsigned& code) {
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  if (b < 0x20 || b == 0x7F) {
+    code = b;
+    return true;
+  }
+  if (b == 0xC2 && i + 1 < utf8.size()) {
+    const auto next = static_cast<unsigned char>(utf8[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) {
+      code = next;
+      return true;
+    }
+  }
+  return false;
 }
 
-// A value of Shift-JIS bytes: a TOML string when the bytes have an exact
-// UTF-8 form, else the bytes in hexadecimal.
+}  // namespace
+
+std::string toml_string(const std::string& utf8) {
+  // A literal string ('...') holds every character as it is but "'" and the
+  // controls (a tab aside); otherwise a basic string with escapes, so that a
+  // line feed anywhere (also first, where a multi-line string would drop
+  // it) comes back.
+  bool literal = utf8.find('\'') == std::string::npos;
+  unsigned code = 0;
+  for (std::size_t i = 0; i < utf8.size() && literal; ++i) {
+    literal = utf8[i] == '\t' || !control_at(utf8, i, code);
+  }
+  if (literal) return "'" + utf8 + "'";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (control_at(utf8, i, code)) {
+      static const char* const SHORT[] = {"\\b", "\\t", "\\n", nullptr, "\\f", "\\r"};
+      if (code >= 8 && code <= 13 && SHORT[code - 8] != nullptr) {
+        out += SHORT[code - 8];
+      } else {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", code);
+        out += escape;
+      }
+      if (code >= 0x80) ++i;   // the second byte of U+0080-U+009F
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 std::string text_value(std::string_view bytes) {
   const std::string utf8 = sjis::to_utf8(bytes);
   const std::optional<std::string> back = sjis::from_utf8(utf8);
-  if (back && *back == bytes) return quoted(utf8);
+  if (back && *back == bytes) return toml_string(utf8);
   std::string hex;
   char pair[3];
   for (const char c : bytes) {
@@ -39,6 +84,8 @@ std::string text_value(std::string_view bytes) {
   }
   return "{ bytes = '" + hex + "' }";
 }
+
+namespace {
 
 std::string field_value(const char* field, std::size_t width) {
   std::string_view text(field, width);
@@ -71,7 +118,7 @@ void write_entry(std::string& out, int n, const AppRecord& r) {
   out += "[entry." + std::to_string(n) + "]\n";
   out += "name = " + field_value(r.name, sizeof r.name) + "\n";
   out += "category = " + field_value(r.category, sizeof r.category) + "\n";
-  out += "kind = " + quoted(launch_kind_word(r.launch_kind)) + "\n";
+  out += "kind = " + toml_string(launch_kind_word(r.launch_kind)) + "\n";
   out += "kind_number = " + std::to_string(r.launch_kind) + "\n";
   out += "directory = " + field_value(r.directory, sizeof r.directory) + "\n";
   out += "extension = " + field_value(r.extension, sizeof r.extension) + "\n";
@@ -112,6 +159,9 @@ std::string write_document(const DataTables& data, const std::vector<std::string
                            const std::map<int, std::vector<std::string>>& notes) {
   std::string out;
   for (const std::string& line : heading) out += comment(line);
+  out += comment("The files as the menu loads them: a kind is shown as the menu takes it (4 is empty, 6 becomes 2,");
+  out += comment("7 becomes 3), and shortcut letters used twice or not A to Z, devices that are not defined and the");
+  out += comment("directory of a dummy title are dropped; zolt check lists each entry that the load changes.");
   out += comment("Each entry that is not empty is [entry.N], N = 1 to 100; an entry left out is empty.");
   out += comment(std::string("kind: ") + LAUNCH_KINDS + "; devices: device numbers 1 to 16.");
   out += comment("Text that UTF-8 cannot hold exactly is given as { bytes = '..' } in Shift-JIS.");

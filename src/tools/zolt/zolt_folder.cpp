@@ -82,6 +82,7 @@ std::string SettingsFolder::table_path() {
 }
 
 bool SettingsFolder::load(std::ostream& err) {
+  finish_earlier_saves(err);
   const int result = load_tables(state_, TABLES_BOTH);
   if (result == LOAD_DONE) return true;
   if (result == LOAD_UNREADABLE) {
@@ -102,37 +103,58 @@ DataTables SettingsFolder::tables() const {
   return data;
 }
 
-bool SettingsFolder::replace_files(const DataTables& data, int mask, std::ostream& err) {
-  struct Target {
-    std::string path;
-    std::string bytes;
-    bool existed = false;
-    std::string old_bytes;
-  };
-  std::vector<Target> targets;
-  if (mask & TABLES_SETTINGS) targets.push_back({settings_path(), encode_settings_file(data.settings), false, {}});
-  if (mask & TABLES_APPS) targets.push_back({table_path(), encode_table_file(data.table), false, {}});
-  for (Target& t : targets) {
-    t.existed = file_exists(dos_, t.path, EXISTS_ANY);
-    if (t.existed && dos_.read_file(t.path, t.old_bytes) != dos_error::none) {
-      err << "zolt: cannot read " << utf8(t.path) << "; nothing was written\n";
-      return false;
-    }
-  }
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    if (dos_.replace_file(targets[i].path, targets[i].bytes) == dos_error::none) continue;
-    err << "zolt: cannot write " << utf8(targets[i].path);
-    // Both files or neither: the ones already written are put back.
-    bool restored = true;
-    for (std::size_t k = 0; k < i; ++k) {
-      const Target& t = targets[k];
-      const int back = t.existed ? dos_.replace_file(t.path, t.old_bytes) : dos_.delete_file(t.path);
-      restored = restored && back == dos_error::none;
-    }
-    err << (restored ? "; nothing was changed\n" : "; the other file could not be put back\n");
+bool SettingsFolder::finish_earlier_saves(std::ostream& err) {
+  if (const int error = finish_cut_short_save(state_); error != dos_error::none) {
+    err << "zolt: a save cut short in " << utf8(directory())
+        << " cannot be finished (the folder cannot be written); its files are taken as they are\n";
     return false;
   }
+  remove_save_leftovers(state_);
   return true;
+}
+
+bool SettingsFolder::replace_files(const DataTables& data, int mask, std::ostream& err) {
+  if (mask & TABLES_SETTINGS) state_.settings = data.settings;
+  if (mask & TABLES_APPS) {
+    state_.table = data.table;
+    state_.table[0] = AppRecord();
+  }
+  const SaveResult result = save_tables(state_, mask, SaveMode::together);
+  for (const SaveNotice& notice : result.notices) {
+    switch (notice.kind) {
+      case SaveNotice::Kind::backup_kept:
+        err << "zolt: the damaged original is kept as " << utf8(notice.path) << "\n";
+        break;
+      case SaveNotice::Kind::folder_missing:
+        err << "zolt: cannot write in " << utf8(notice.path) << ": the folder does not exist\n";
+        break;
+      case SaveNotice::Kind::write_failed:
+        err << "zolt: cannot write " << utf8(notice.path) << ": " << write_failure_text(notice.failure) << "\n";
+        break;
+      case SaveNotice::Kind::not_written:
+        break;
+    }
+  }
+  if (!result.failed) return true;
+  if (result.finish_pending) {
+    err << "zolt: the files were put in place only in part; the next start of the menu or of zolt finishes it\n";
+  } else {
+    err << "zolt: nothing was changed\n";
+  }
+  return false;
+}
+
+std::string write_failure_text(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::no_space: return "the disk is full (or the file-size limit is reached)";
+    case WriteFailure::write_protected: return "the disk is write-protected or read-only";
+    case WriteFailure::folder_in_the_way: return "a folder of that name is in the way";
+    case WriteFailure::read_only: return "the file is read-only";
+    case WriteFailure::folder_missing: return "a folder on the way does not exist";
+    case WriteFailure::drive_unusable: return "the drive is not ready or not mapped";
+    case WriteFailure::other: break;
+  }
+  return "access is denied (or the host refused the write)";
 }
 
 }  // namespace zolt

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menu/model/menu_state.h"
+#include "menu/model/write_failure.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -40,9 +41,16 @@ class SettingsFolder {
   DataTables tables() const;
 
   // Replaces the requested files (TABLES_SETTINGS, TABLES_APPS) with the
-  // menu's own encoding, each atomically; when the second cannot be
-  // written, the first is put back as it was. False after a message on err.
+  // menu's own save, both or neither: both staged and flushed, then put in
+  // place as one change (a kill at any moment leaves both old, or both new
+  // once the next start of the menu or zolt has finished it). False after a
+  // message on err.
   bool replace_files(const DataTables& data, int mask, std::ostream& err);
+  // What the menu's start does before it reads the files: a save of an
+  // earlier program killed between its renames is finished, and what killed
+  // saves left beside the files is removed. False (after a message) when the
+  // folder cannot be written to finish it.
+  bool finish_earlier_saves(std::ostream& err);
 
  private:
   Dos& dos_;
@@ -57,6 +65,9 @@ class SettingsFolder {
 // control characters shown as "?", so that no name can act on the terminal.
 std::string utf8(const std::string& sjis);
 std::string printable(const std::string& utf8_text);
+
+// A write failure in a few words, for messages.
+std::string write_failure_text(WriteFailure failure);
 
 // The comment lines at the top of a document for the folder.
 std::vector<std::string> document_heading(SettingsFolder& folder, const std::string& what);

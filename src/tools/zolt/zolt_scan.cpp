@@ -2,15 +2,20 @@
 // FOLDER that holds an AUTOEXEC file and is not registered yet.
 //
 // Decisions:
-// - Every folder below FOLDER is visited, depth first, each once (a folder
-//   reached again through a link is skipped). A folder qualifies with each
-//   AUTOEXEC.ext whose extension the registration screen accepts (one to
-//   three characters; not SYS, BAT, EXE, COM or the extension of the
-//   temporary start-up files; none of * ? \ / . , : + = > <) and whose path
-//   fits the directory field (30 bytes). The others are named on standard
-//   error with the reason.
-// - Registered means: an entry of kind ZOL or batch with that directory and
-//   extension.
+// - Every folder below FOLDER is visited, depth first, each once. A folder
+//   that is a symbolic link is not followed (it leads out of the tree, or
+//   back into it, where its folders are found by their own path); it is
+//   named on standard error. FOLDER itself may be a link.
+// - A folder qualifies with each AUTOEXEC.ext whose extension the
+//   registration takes (its own rule, registered_extension: one to three
+//   characters; not SYS, BAT, EXE, COM or the extension of the temporary
+//   start-up files; none of * ? \ / . , : + = > < nor what DOS names cannot
+//   hold) and whose path fits the directory field (30 bytes). The others are
+//   named on standard error with the reason.
+// - Registered means: an entry of kind ZOL or batch with that extension
+//   whose directory is that folder, by whatever path it names it (a link,
+//   another case, "..": the host folders are compared), or with the same
+//   text when its directory cannot be found.
 // - The proposal: the folder's name (cut to 32 bytes) as the name, the
 //   folder and extension, kind ZOL when CONFIG.ext is there too, else batch;
 //   no category, shortcut letter or devices. Proposals take the first free
@@ -22,11 +27,12 @@
 //   then adds none.
 // - --add writes the table file only, after the same checks as import.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <set>
 
 #include "menu/model/data_files.h"
-#include "menu/model/extension_refused.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/probing.h"
 #include "platform/sjis.h"
 #include "tools/zolt/zolt_document.h"
@@ -51,24 +57,41 @@ std::string with_separator(const std::string& path) {
   return path + "\\";
 }
 
-// Why an extension cannot be an entry's, or "" when it can: the rule of the
-// registration screen's extension field, with the reason for the message.
-// Why the registration screen would refuse the extension ("" when it takes
-// it): its own rule, extension_refused, decides.
+// Why the registration would refuse the extension ("" when it takes it):
+// its own rule decides.
 std::string extension_refusal(const MenuState& state, const std::string& extension) {
   if (extension.empty()) return "it has no extension";
   if (extension.size() > 3) return "its extension is longer than 3 characters";
-  if (extension_refused(state, extension) != 0) {
-    return "the extension " + extension +
-           " is refused (SYS, BAT, EXE, COM, the temporary start-up files' extension, or one of * ? \\ / . , : + = > <)";
+  if (const char* why = registered_extension(state.startupExtension, extension).refused) {
+    return "the extension " + extension + " is refused: " + why;
   }
   return "";
 }
 
+// The host folder a path names, with every link resolved; "" when none.
+std::string real_folder(const Dos& dos, const std::string& dos_path) {
+  const std::optional<ResolvedPath> resolved = dos.resolve(dos_path);
+  if (!resolved || resolved->is_device) return {};
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(resolved->host_path, ec);
+  return ec ? std::string() : real.string();
+}
+
+bool is_link(const std::string& host_path) {
+  std::error_code ec;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(host_path, ec));
+}
+
 class Scanner {
  public:
-  Scanner(SettingsFolder& folder, std::ostream& err)
-      : folder_(folder), dos_(folder.dos()), err_(err) {}
+  Scanner(SettingsFolder& folder, std::ostream& err) : folder_(folder), dos_(folder.dos()), err_(err) {
+    // Where each registered entry's directory is on the host.
+    for (int n = 1; n <= APP_COUNT; ++n) {
+      const AppRecord& r = folder_.state().table[static_cast<std::size_t>(n)];
+      if (r.launch_class() != 1 && r.launch_class() != 2) continue;
+      registered_folders_[static_cast<std::size_t>(n)] = real_folder(dos_, trim(field_text(r.directory, sizeof r.directory)));
+    }
+  }
 
   void walk(const std::string& base) {
     std::vector<std::string> children;
@@ -82,11 +105,15 @@ class Scanner {
     }
     for (const std::string& child : children) {
       const std::optional<ResolvedPath> resolved = dos_.resolve(child);
-      if (!resolved) continue;
+      if (!resolved || resolved->is_device) continue;
+      if (is_link(resolved->host_path)) {
+        err_ << "zolt: skipped " << utf8(resolved->dos_path) << ": a symbolic link (scan follows no links)\n";
+        continue;
+      }
       std::error_code ec;
-      const std::string real = std::filesystem::weakly_canonical(resolved->host_path, ec).string();
-      if (!visited_.insert(ec ? resolved->host_path : real).second) continue;
-      examine(resolved->dos_path);
+      const std::string real = std::filesystem::canonical(resolved->host_path, ec).string();
+      if (ec || !visited_.insert(real).second) continue;   // a folder mounted twice
+      examine(resolved->dos_path, real);
       walk(resolved->dos_path);
     }
   }
@@ -95,7 +122,7 @@ class Scanner {
   int registered = 0;
 
  private:
-  void examine(const std::string& directory) {
+  void examine(const std::string& directory, const std::string& real) {
     std::vector<std::string> files;
     DirSearch search;
     FindEntry found;
@@ -118,7 +145,7 @@ class Scanner {
              << " bytes, an entry holds at most " << sizeof(AppRecord::directory) << "\n";
         continue;
       }
-      if (const int n = registered_as(upper_dir, extension); n != 0) {
+      if (const int n = registered_as(upper_dir, real, extension); n != 0) {
         err_ << "zolt: " << shown << " is registered as entry " << n << "\n";
         ++registered;
         continue;
@@ -139,14 +166,13 @@ class Scanner {
     }
   }
 
-  int registered_as(const std::string& directory, const std::string& extension) const {
+  int registered_as(const std::string& directory, const std::string& real, const std::string& extension) const {
     for (int n = 1; n <= APP_COUNT; ++n) {
       const AppRecord& r = folder_.state().table[static_cast<std::size_t>(n)];
       if (r.launch_class() != 1 && r.launch_class() != 2) continue;
-      if (trim(field_text(r.directory, sizeof r.directory)) == directory &&
-          trim(field_text(r.extension, sizeof r.extension)) == extension) {
-        return n;
-      }
+      if (trim(field_text(r.extension, sizeof r.extension)) != extension) continue;
+      const std::string& host = registered_folders_[static_cast<std::size_t>(n)];
+      if (host.empty() ? trim(field_text(r.directory, sizeof r.directory)) == directory : host == real) return n;
     }
     return 0;
   }
@@ -155,6 +181,7 @@ class Scanner {
   const Dos& dos_;
   std::ostream& err_;
   std::set<std::string> visited_;
+  std::array<std::string, APP_COUNT + 1> registered_folders_{};
 };
 
 std::string number_list(const std::vector<int>& numbers) {
@@ -172,12 +199,12 @@ int zolt_scan(Dos& dos, const std::vector<std::string>& args, std::ostream& out,
     if (a == "--add") {
       add = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return zolt_usage_error(err, "unknown option \"" + a + "\"");
+      return zolt_usage_error(err, "unknown option \"" + a + "\"", "scan");
     } else {
       words.push_back(a);
     }
   }
-  if (words.empty() || words.size() > 2) return zolt_usage_error(err, "scan takes a folder and one settings folder");
+  if (words.empty() || words.size() > 2) return zolt_usage_error(err, "scan takes a folder and one settings folder", "scan");
   const std::string root = sjis::from_host(words[0]);
   SettingsFolder folder(dos, words.size() == 2 ? sjis::from_host(words[1]) : std::string());
   if (!folder.load(err)) return ZOLT_PROBLEMS;
@@ -236,9 +263,11 @@ int zolt_scan(Dos& dos, const std::vector<std::string>& args, std::ostream& out,
     return ZOLT_OK;
   }
   // The same checks as import, on the same document.
-  const DocumentReading reading = read_document(document);
+  DocumentRules rules;
+  rules.startup_extension = folder.state().startupExtension;
+  const DocumentReading reading = read_document(document, rules);
   if (!reading.ok) {
-    print_problems(reading.problems, "(proposals)", err);
+    print_problems(reading, "(proposals)", err);
     err << "zolt: nothing was added\n";
     return ZOLT_PROBLEMS;
   }

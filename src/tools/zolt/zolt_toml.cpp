@@ -52,24 +52,30 @@ std::string shelter(std::string_view text, DocumentProblem& problem) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   int line = 1;
+  int column = 1;   // of the character at i, counted in characters
   std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;   // a byte-order mark
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b == '\n') ++line;
+    if (i > 0 && text[i - 1] == '\n') {
+      ++line;
+      column = 1;
+    }
     const std::size_t n = utf8_length(b);
     const std::optional<char32_t> c = n > 1 ? decode_utf8(text.substr(i), n) : std::nullopt;
     if (!c) {
       out += text[i++];
+      ++column;
       continue;
     }
     if (*c >= SHELTER_BASE && *c <= SHELTER_BASE + 0xFFFF) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "U+%05X", static_cast<unsigned>(*c));
-      problem = {line, std::string("the document holds ") + hex + ", which has no Shift-JIS form"};
+      problem = {line, column, std::string("the document holds ") + hex + ", which has no Shift-JIS form"};
       return "";
     }
     encode_utf8(*c <= 0xFFFF ? SHELTER_BASE + *c : *c, out);
     i += n;
+    ++column;
   }
   return out;
 }

@@ -91,7 +91,8 @@ TEST(SettingsFormat, DecodesToDefinedValues) {
       {"overflowing numbers", with({{"saverMinutes", "99999999999999999999999"}, {"definedDevices", "65535"}}), 32767, 0xFFFF, 8, 0, "", ""},
       {"16-bit mask wraps", with({{"definedDevices", "70000"}}), 3, 70000 % 65536, 8, 0, "", ""},
       {"negative mask", with({{"definedDevices", "-1"}}), 3, 0xFFFF, 8, 0, "", ""},
-      {"negative values", with({{"saverMinutes", "-5"}, {"selectionColour", "-3"}, {"monochrome", "-1"}}), 0, 0, 13, 1, "", ""},
+      {"negative values", with({{"saverMinutes", "-5"}, {"selectionColour", "-3"}, {"monochrome", "-1"}}), -5, 0, 13, 1, "", ""},
+      {"overflowing negative minutes", with({{"saverMinutes", "-99999999999"}}), -32768, 0, 8, 0, "", ""},
       {"a line of 10,000 bytes", with({{"workEditor", long_line}, {"configEditor", long_line}}), 3, 0, 8, 0, long_line.substr(0, 30), long_line.substr(0, 30)},
       {"cut inside a double-byte character", with({{"workEditor", std::string(29, 'A') + "あ"}}), 3, 0, 8, 0, std::string(29, 'A'), ""},
       {"end-of-file mark", "VZ\r\n\x1aMIFES\r\n", 0, 0, 0, 0, "VZ", "", false},
@@ -117,7 +118,7 @@ TEST(SettingsFormat, DecodesToDefinedValues) {
   EXPECT_LE(s.otherSystemExtension.size(), 3u);
   EXPECT_LE(s.timedLaunch.size(), 7u);
   for (const std::string& name : s.deviceNames) EXPECT_LE(name.size(), 26u);
-  EXPECT_GE(s.saverMinutes, 0);
+  EXPECT_TRUE(s.saverMinutes >= -32768 && s.saverMinutes <= 32767);
   EXPECT_TRUE(s.selectionColour >= 0 && s.selectionColour <= 15);
   EXPECT_TRUE(s.monochrome == 0 || s.monochrome == 1);
   EXPECT_TRUE(s.definedDevices >= 0 && s.definedDevices <= 0xFFFF);

@@ -13,6 +13,8 @@
 #include "menu/program/main_menu_fixture.h"
 #include "menu/program/main_screen.h"
 #include "menu/ui/keys.h"
+#include "platform/headless.h"
+#include "platform/sjis.h"
 
 namespace zolt::testing_main_menu {
 namespace {
@@ -214,6 +216,34 @@ TEST_F(MainLoop, ShiftedDigitSymbolsFollowTheKeyboardLayout) {
   }
 }
 
+// A front end that knows the key (kitty's reports) names the digit key with
+// the symbol SHIFT typed: the digit selects its page on any layout, and a
+// pasted digit outside a field is no key.
+TEST_F(MainLoop, ADigitKeyWithShiftSelectsItsPageWhateverItTyped) {
+  key(KEY_RIGHT);
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"@", key_state::shift, '2'});   // SHIFT+2 on a US layout
+  run_loop(true);
+  EXPECT_EQ(state().currentPage, 2);
+
+  TearDown();
+  SetUp();
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"\"", key_state::shift, '0'});   // a layout whose SHIFT+0 types "
+  run_loop(true);
+  EXPECT_EQ(state().currentPage, 10);
+
+  TearDown();
+  SetUp();
+  front().push_wait_ms(100);
+  front().push_event(KeyEvent{"5", 0, 0, true});               // pasted: ignored
+  front().push_event(KeyEvent{"\r", 0, 0, true});
+  run_loop(true);
+  EXPECT_EQ(state().currentRow, 1);
+  EXPECT_EQ(command_lines(), std::vector<std::string>{});
+  EXPECT_FALSE(handed_over());
+}
+
 TEST_F(MainLoop, ExchangeCarriesTheTimedLaunchAlong) {
   const struct {
     int first, second;
@@ -385,6 +415,30 @@ TEST_F(MainLoop, TimedLaunchAtItsTimeLaunchesTheTargetEntry) {
   const double now = clock().now().seconds_since_midnight();
   EXPECT_GE(now, seconds(12, 30));
   EXPECT_LT(now, seconds(12, 30) + 0.2);
+}
+
+// A tool whose program cannot be found (a fresh set-up's VZ) is not started:
+// row 25 names the setting and the program and how to set another, until a
+// key, and the menu goes on.
+TEST_F(MainLoop, AToolThatCannotBeFoundIsNamedOnRow25InsteadOfStarted) {
+  state().settings.filer = "NOSUCH /X";
+  key(KEY_HOME_CLR);
+  EXPECT_THROW(run_loop(false), HeadlessStall);   // the message waits for its key
+  EXPECT_EQ(text_at(25, 1, 80), sjis::pad("ファイル操作: NOSUCH が見つかりません(TABで設定) Hit Any Key.", 80));
+  EXPECT_EQ(command_lines(), std::vector<std::string>{});
+  EXPECT_EQ(sounds(), "B");
+
+  TearDown();
+  SetUp();
+  state().settings.workEditor = "MISSING";
+  key(KEY_HOME_CLR, SHIFT);
+  key(KEY_RETURN);     // the message goes
+  key(KEY_SHIFT_F1, SHIFT);   // $$E1 $$A: the same work editor, nothing handed over
+  key(KEY_RETURN);
+  run_loop();
+  EXPECT_EQ(command_lines(), std::vector<std::string>{});
+  EXPECT_FALSE(handed_over());
+  EXPECT_EQ(sounds(), "BB" "C");
 }
 
 TEST_F(MainLoop, TimedLaunchOfAnEntryThatWasEmptiedSwitchesItselfOff) {

@@ -145,6 +145,28 @@ TEST(FieldEditor, KeyScripts) {
   }
 }
 
+// Pasted text goes into the field as typed, and nothing in it ends the field
+// or moves the cursor (the terminal drops a paste's controls already; the
+// field refuses them too). Outside a field a paste is no key at all.
+TEST(FieldEditor, PastedTextIsTypedAndNothingPastedEndsTheField) {
+  Case c{"paste", "", 10, {}, "", 0, true, KEY_RETURN, ""};
+  FieldWorld f(c);
+  for (const std::string& k : {std::string("a"), std::string("ア"), KEY_RETURN, KEY_ESC, KEY_DOWN, KEY_BS,
+                               std::string("\x01"), std::string("b")})
+    f.world.front.push_event(KeyEvent{k, 0, 0, true});
+  f.world.front.push_key(KEY_RETURN);
+  EXPECT_EQ(f.edit(), "aアb");
+  EXPECT_EQ(f.key, KEY_RETURN);
+  EXPECT_FALSE(f.world.host->accept_pasted_text(false));   // given back as it was
+
+  // Outside a field: read_key passes over pasted text to the next key.
+  f.world.front.push_event(KeyEvent{KEY_RETURN, 0, 0, true});
+  f.world.front.push_event(KeyEvent{"x", 0, 0, true});
+  f.world.front.push_key(KEY_ESC);
+  EXPECT_EQ(read_key(*f.world.state), KEY_ESC);
+  EXPECT_FALSE(f.world.host->key_was_pasted());
+}
+
 // A field that would end in column 80 or beyond stops the program before
 // anything is drawn; one that ends in column 79 is fine.
 TEST(FieldEditorDeathTest, FieldBeyondTheRowStopsTheProgram) {

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +30,7 @@
 #include "platform/picture/compose.h"
 #include "platform/picture/fonts.h"
 #include "platform/picture/snapshot.h"
-#include "platform/window/window_front_end.h"
+#include "platform/window/window_sdl_support.h"
 
 extern char** environ;
 
@@ -190,7 +192,8 @@ TEST_F(WindowDemo, RealProgramsMainScreenIsTheComposedPicture) {
 }
 
 // Keys pushed into SDL's event queue while the menu runs in this process
-// with the window front end; snapshots show each step.
+// with the session's window in a thread of its own; snapshots show each
+// step.
 TEST_F(WindowDemo, KeysThroughSdlReachTheMenuAndTheExitConfirmationIsDrawn) {
   std::string error;
   auto drives = DriveMap::parse(drives_, dir_, error);
@@ -199,30 +202,23 @@ TEST_F(WindowDemo, KeysThroughSdlReachTheMenuAndTheExitConfirmationIsDrawn) {
   ManualClock clock;
   clock.set(DateTime{2026, 12, 21, 1, 2, 3, 0});
   RecordingProcesses processes;
-  window::WindowOptions options;
-  options.snapshot_path = dir_ + "/shot.png";
-  auto front = window::make_window_front_end(clock, options, [&clock] { return std::make_unique<HeadlessFrontEnd>(clock); });
+  window::ServerOptions options;
+  options.window.snapshot_path = dir_ + "/shot.png";
+  window::test::ServerHarness window(options);
+  ASSERT_TRUE(window.ok()) << window.error();
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock));
   Host host(dos, *front, clock, processes);
 
   std::vector<Picture> shots;
   std::string failure;
   std::thread keys([&] {
     const auto push = [](SDL_Keycode sym, std::uint16_t mod, const char* text) {
-      SDL_Event e{};
-      e.type = SDL_KEYDOWN;
-      e.key.keysym.sym = sym;
-      e.key.keysym.mod = mod;
-      SDL_PushEvent(&e);
-      if (text) {
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
-        SDL_PushEvent(&t);
-      }
+      window::test::push(window::test::key_down(sym, mod));
+      if (text) window::test::push(window::test::text_input(text));
     };
     const auto step = [&](std::function<void()> keys_of_step) {
       Picture p;
-      if (!wait_for_picture(options.snapshot_path, shots.empty() ? nullptr : &shots.back(), p)) {
+      if (!wait_for_picture(options.window.snapshot_path, shots.empty() ? nullptr : &shots.back(), p)) {
         failure = "no new picture after step " + std::to_string(shots.size());
         return false;
       }
@@ -277,6 +273,98 @@ TEST_F(WindowDemo, KeysThroughSdlReachTheMenuAndTheExitConfirmationIsDrawn) {
   EXPECT_NE(confirm.at(487, 234), black);
   EXPECT_EQ(confirm.at(146, 119), fill);
   EXPECT_EQ(confirm.at(484, 120), fill);
+}
+
+// Each key typed into the window is one key, also when its text comes in a
+// later wait than the key: "vim" typed into the work editor's field is
+// saved as "vim", and one SPACE in the registration steps the launch kind
+// once.
+class WindowDemoTyping : public WindowDemo {
+ protected:
+  // Runs the menu in this process with the window until it ends; keys are
+  // typed meanwhile, one every 80 ms, each key's text 20 ms after it.
+  void run_with_keys(const std::vector<std::pair<SDL_Keycode, std::string>>& typed) {
+    std::string error;
+    auto drives = DriveMap::parse(drives_, dir_, error);
+    ASSERT_TRUE(drives) << error;
+    Dos dos(std::move(*drives));
+    ManualClock clock;
+    RecordingProcesses processes;
+    window::test::ServerHarness window;
+    ASSERT_TRUE(window.ok()) << window.error();
+    auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock));
+    Host host(dos, *front, clock, processes);
+    std::atomic<bool> ended{false};
+    std::thread keys([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      for (const auto& [sym, text] : typed) {
+        if (ended) return;
+        window::test::push(window::test::key_down(sym));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!text.empty()) window::test::push(window::test::text_input(text.c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      }
+      // Whatever the menu shows, it ends.
+      for (int i = 0; i < 8 && !ended; ++i) {
+        window::test::push(window::test::key_down(i % 2 ? SDLK_RETURN : SDLK_ESCAPE));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+    });
+    run_menu_program(host, "C C:\\ZOLT");
+    ended = true;
+    keys.join();
+  }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+using Typed = std::vector<std::pair<SDL_Keycode, std::string>>;
+
+TEST_F(WindowDemoTyping, VimTypedIntoTheWorkEditorIsSavedAsVim) {
+  Typed typed{{SDLK_TAB, ""}, {SDLK_END, ""}};
+  for (int i = 0; i < 12; ++i) typed.push_back({SDLK_BACKSPACE, ""});
+  for (const char* letter : {"v", "i", "m"}) typed.push_back({static_cast<SDL_Keycode>(letter[0]), letter});
+  typed.push_back({SDLK_UP, ""});   // round to item 7, where RETURN confirms
+  typed.push_back({SDLK_RETURN, ""});
+  typed.push_back({SDLK_ESCAPE, ""});
+  typed.push_back({SDLK_RETURN, ""});
+  run_with_keys(typed);
+  const std::string settings = read(dir_ + "/demo/c/ZOLT/ZOLT_SYS.CFG");
+  EXPECT_EQ(settings.substr(0, settings.find_first_of("\r\n")), "vim");
+}
+
+TEST_F(WindowDemoTyping, OneSpaceStepsTheLaunchKindOnce) {
+  fs::create_directories(dir_ + "/demo/c/MYAPP");
+  const auto type = [](Typed& t, const std::string& text) {
+    for (const char& ch : text) {
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      t.push_back({static_cast<SDL_Keycode>(c), std::string(1, ch)});
+    }
+  };
+  static const std::string name = "new", short_name = "TEST", folder = "c:\\myapp\\", file = "app", yes = "y";
+  Typed typed{{SDLK_8, "8"}, {SDLK_INSERT, ""}};
+  type(typed, name);
+  typed.push_back({SDLK_RETURN, ""});
+  type(typed, short_name);
+  typed.push_back({SDLK_RETURN, ""});
+  typed.push_back({SDLK_SPACE, " "});   // launch kind 2, a batch file
+  typed.push_back({SDLK_RETURN, ""});
+  type(typed, folder);
+  typed.push_back({SDLK_RETURN, ""});
+  type(typed, file);
+  typed.push_back({SDLK_RETURN, ""});
+  type(typed, yes);
+  for (int i = 0; i < 2; ++i) typed.push_back({SDLK_RETURN, ""});
+  typed.push_back({SDLK_ESCAPE, ""});
+  typed.push_back({SDLK_RETURN, ""});
+  run_with_keys(typed);
+  const std::string table = read(dir_ + "/demo/c/ZOLT/ZOLT_APL.CFG");
+  ASSERT_EQ(table.size(), 9600u);
+  const std::string record = table.substr(7 * 96, 96);
+  EXPECT_EQ(record.substr(0, 2), std::string("\x02\x00", 2)) << "launch kind";
+  EXPECT_EQ(record.substr(34, 4), "TEST");
 }
 
 }  // namespace

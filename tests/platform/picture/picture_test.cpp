@@ -161,13 +161,13 @@ TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   s.locate(4, 57);
   s.print("2026-12-21 00:44:41");
   Composer composer;
-  ASSERT_EQ(composer.update(s, fonts(), true).size(), 25u);   // the first frame: everything
-  EXPECT_TRUE(composer.update(s, fonts(), true).empty());
+  ASSERT_EQ(composer.update(frame_of(s), fonts(), true).size(), 25u);   // the first frame: everything
+  EXPECT_TRUE(composer.update(frame_of(s), fonts(), true).empty());
 
   // The clock ticks: its row, from the first to the last changed cell.
   s.locate(4, 57);
   s.print("2026-12-21 00:44:42");
-  auto changed = composer.update(s, fonts(), true);
+  auto changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 74 * 8);
   EXPECT_EQ(changed[0].y, 3 * 16);
@@ -176,10 +176,10 @@ TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   // A pixel on the hidden page changes nothing; on the shown page its cell.
   s.set_active_page(1);
   s.line(0, 0, 639, 0, 3);
-  EXPECT_TRUE(composer.update(s, fonts(), true).empty());
+  EXPECT_TRUE(composer.update(frame_of(s), fonts(), true).empty());
   s.set_active_page(0);
   s.line(100, 200, 100, 200, 3);
-  changed = composer.update(s, fonts(), true);
+  changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 96);
   EXPECT_EQ(changed[0].y, 192);
@@ -187,10 +187,10 @@ TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   // Half of a double-byte character changed: both halves are recomposed.
   s.locate(10, 20);
   s.print("亜");
-  composer.update(s, fonts(), true);
+  composer.update(frame_of(s), fonts(), true);
   s.locate(10, 21);
   s.print("x");
-  changed = composer.update(s, fonts(), true);
+  changed = composer.update(frame_of(s), fonts(), true);
   ASSERT_EQ(changed.size(), 1u);
   EXPECT_EQ(changed[0].x, 19 * 8);
   EXPECT_EQ(changed[0].w, 16);
@@ -198,7 +198,7 @@ TEST(Picture, AFrameRecomposesOnlyWhatChanged) {
   // A palette change recomposes everything, and the result is what a fresh
   // composition gives.
   s.set_palette(13, 1, 2, 3);
-  EXPECT_EQ(composer.update(s, fonts(), true).size(), 25u);
+  EXPECT_EQ(composer.update(frame_of(s), fonts(), true).size(), 25u);
   EXPECT_EQ(composer.picture().rgb, compose_picture(s, fonts(), true).rgb);
 }
 

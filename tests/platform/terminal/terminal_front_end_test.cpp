@@ -20,6 +20,7 @@
 
 #include "platform/clock.h"
 #include "platform/screen.h"
+#include "platform/terminal/key_modes.h"
 #include "platform/terminal/vterm_terminal.h"
 
 namespace zolt::terminal {
@@ -42,6 +43,7 @@ class Pty {
   }
   bool ok() const { return master_ >= 0; }
   int slave() const { return slave_; }
+  int master() const { return master_; }
 
   // Everything the program wrote, until nothing more comes for a moment.
   std::string output() {
@@ -164,6 +166,118 @@ TEST(TerminalFrontEnd, KeysAreDecodedAndALoneEscapeComesAfterTheTimeout) {
   rig.pty.type(u8s(u8"日"));
   ASSERT_TRUE(rig.front->wait_input(1000));
   EXPECT_EQ(rig.front->take_key()->code, "日");   // Shift-JIS
+}
+
+TEST(TerminalFrontEnd, AsksForTheKeyReportsWithTheFullScreenAndGivesThemBackBeforeLeavingIt) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  const std::string start = rig.pty.output();
+  const std::size_t alternate = start.find("\x1b[?1049h");
+  const std::size_t modes = start.find(key_modes_on_sequence());
+  ASSERT_NE(modes, std::string::npos);
+  EXPECT_LT(alternate, modes);
+  for (const char* mode : {"\x1b[>4;2m", "\x1b[?1036s\x1b[?1036h", "\x1b[>29u", "\x1b[?2004h"})
+    EXPECT_NE(std::string(key_modes_on_sequence()).find(mode), std::string::npos) << mode;
+
+  rig.front->leave_full_screen();
+  const std::string end = rig.pty.output();
+  const std::size_t back = end.find(key_modes_off_sequence());
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_LT(back, end.find("\x1b[?1049l"));
+  for (const char* mode : {"\x1b[>4m", "\x1b[?1036r", "\x1b[<u", "\x1b[?2004l"})
+    EXPECT_NE(std::string(key_modes_off_sequence()).find(mode), std::string::npos) << mode;
+}
+
+// Takes keys until none comes for a while.
+std::vector<KeyEvent> take_all(FrontEnd& front, int quiet_ms = 300) {
+  std::vector<KeyEvent> keys;
+  while (front.wait_input(quiet_ms)) {
+    while (auto key = front.take_key()) keys.push_back(*key);
+  }
+  return keys;
+}
+
+TEST(TerminalFrontEnd, ALongPasteIsReadAsItsKeysAreTakenAndAKeyAfterItIsAKey) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  // 300 KB: far more than the pseudo-terminal holds, so the writer waits
+  // for the front end to take keys.
+  std::string text;
+  for (int i = 0; i < 300 * 1024; ++i) text += static_cast<char>('a' + i % 26);
+  const std::string paste = "\x1b[200~" + text + "\r\n\x1b[201~\r";
+  std::thread writer([&] {
+    std::size_t at = 0;
+    while (at < paste.size()) {
+      const ssize_t n = write(rig.pty.master(), paste.data() + at, paste.size() - at);
+      if (n > 0) {
+        at += static_cast<std::size_t>(n);
+      } else {
+        pollfd p{rig.pty.master(), POLLOUT, 0};
+        poll(&p, 1, 100);
+      }
+    }
+  });
+  const std::vector<KeyEvent> keys = take_all(*rig.front);
+  writer.join();
+  ASSERT_EQ(keys.size(), text.size() + 1);
+  std::string got;
+  bool all_pasted = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    got += keys[i].code;
+    all_pasted = all_pasted && keys[i].pasted;
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_TRUE(all_pasted);
+  EXPECT_EQ(keys.back().code, "\r");   // the RETURN after the paste is a key
+  EXPECT_FALSE(keys.back().pasted);
+}
+
+TEST(TerminalFrontEnd, TerminalRepliesAcrossReadsAreDroppedAndAPasteWithoutItsEndIsOverAfterItsPause) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  rig.pty.type("\x1b]11;rgb:1c1c/");
+  EXPECT_FALSE(rig.front->wait_input(20));
+  rig.pty.type("1c1c/1c1c\x1b\\q");
+  std::vector<KeyEvent> keys = take_all(*rig.front, 100);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, "q");
+
+  rig.pty.type("\x1b[200~ab");   // the end marker never comes
+  keys = take_all(*rig.front, 100);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(keys[1].pasted);
+  EXPECT_FALSE(rig.front->wait_input(PASTE_PAUSE_MS + 100));   // the menu waits on, nothing comes
+  rig.pty.type("\r");
+  keys = take_all(*rig.front, 100);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, "\r");
+  EXPECT_FALSE(keys[0].pasted);
+}
+
+TEST(TerminalFrontEnd, AFrameWaitsWhileKeysWaitToBeTaken) {
+  FrontEndRig rig;
+  ASSERT_TRUE(rig.pty.ok());
+  rig.front->present(rig.screen);
+  rig.pty.output();
+  rig.pty.type("abc");
+  ASSERT_TRUE(rig.front->wait_input(1000));
+  rig.front->take_key();
+  rig.screen.print("X");
+  rig.front->present(rig.screen);   // the first change shows at once
+  rig.screen.print("Y");
+  rig.front->present(rig.screen);   // the next waits while b and c wait
+  std::string out = rig.pty.output();
+  EXPECT_NE(out.find('X'), std::string::npos);
+  EXPECT_EQ(out.find('Y'), std::string::npos);
+  rig.front->take_key();
+  rig.front->take_key();
+  rig.front->present(rig.screen);   // none waits: shown
+  EXPECT_NE(rig.pty.output().find('Y'), std::string::npos);
 }
 
 TEST(TerminalFrontEnd, ConsoleTextAndTypedLinesOutsideTheFullScreen) {

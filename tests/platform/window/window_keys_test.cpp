@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/headless.h"
 #include "platform/screen.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_sdl_support.h"
@@ -85,34 +88,96 @@ TEST(WindowKeys, EventsBecomeKeyCodesWithTheirOwnState) {
   for (const Case& c : cases()) {
     KeyTranslator translator;
     std::deque<KeyEvent> out;
-    for (const SDL_Event& e : c.events) translator.feed(e, out);
-    translator.end_of_events(out);
+    for (const SDL_Event& e : c.events) translator.feed(e, 0, out);
+    translator.deliver_due(PAIR_MS, out);
     expect_keys(out, c.keys, c.what);
   }
+}
+
+// A key and its text are one key press however they arrive: the text in a
+// later wait, or after the key was given up on and delivered alone.
+TEST(WindowKeys, AKeyAndItsTextArePairedAcrossWaits) {
+  struct Timed {
+    std::uint64_t at;
+    SDL_Event event;   // type 0: only time passes (a wait that found nothing)
+  };
+  const SDL_Event wait{};
+  const struct {
+    const char* what;
+    std::vector<Timed> events;
+    std::vector<KeyEvent> keys;
+  } timed_cases[] = {
+      {"text in the next wait", {{0, key_down(SDLK_v)}, {10, wait}, {20, text_input("v")}}, {{"v", 0}}},
+      {"text after the key was delivered alone",
+       {{0, key_down(SDLK_v)}, {PAIR_MS, wait}, {PAIR_MS + 100, text_input("v")}},
+       {{"v", 0}}},
+      {"each letter of vim once, text always late",
+       {{0, key_down(SDLK_v)},
+        {60, wait},
+        {70, text_input("v")},
+        {100, key_down(SDLK_i)},
+        {110, text_input("i")},
+        {200, key_down(SDLK_m)},
+        {260, wait},
+        {270, text_input("m")}},
+       {{"v", 0}, {"i", 0}, {"m", 0}}},
+      {"late text of another character is typed",
+       {{0, key_down(SDLK_a)}, {PAIR_MS, wait}, {PAIR_MS + 10, text_input(u8"あ")}},
+       {{"a", 0}, {"あ", 0}}},
+      {"the same character typed much later is typed again",
+       {{0, key_down(SDLK_v)}, {PAIR_MS, wait}, {PAIR_MS + LATE_TEXT_MS + 1, text_input("v")}},
+       {{"v", 0}, {"v", 0}}},
+      {"SPACE and its text", {{0, key_down(SDLK_SPACE)}, {5, wait}, {30, text_input(" ")}}, {{" ", 0}}},
+  };
+  for (const auto& c : timed_cases) {
+    KeyTranslator translator;
+    std::deque<KeyEvent> out;
+    for (const Timed& t : c.events) {
+      if (t.event.type != 0) translator.feed(t.event, t.at, out);
+      translator.deliver_due(t.at, out);
+    }
+    translator.deliver_due(100000, out);
+    expect_keys(out, c.keys, c.what);
+  }
+  KeyTranslator translator;
+  std::deque<KeyEvent> out;
+  translator.feed(key_down(SDLK_v), 100, out);
+  EXPECT_EQ(translator.ms_until_due(110), PAIR_MS - 10);
+  EXPECT_EQ(translator.ms_until_due(100 + PAIR_MS + 5), 0);
+  translator.reset();
+  EXPECT_EQ(translator.ms_until_due(110), -1);
 }
 
 TEST(WindowKeys, F11AndF12AreTheWindowsOwn) {
   KeyTranslator translator;
   std::deque<KeyEvent> out;
-  EXPECT_EQ(translator.feed(key_down(SDLK_F11), out), WindowKey::full_screen);
-  EXPECT_EQ(translator.feed(key_down(SDLK_F12, KMOD_LSHIFT), out), WindowKey::snapshot);
-  EXPECT_EQ(translator.feed(key_down(SDLK_RETURN, KMOD_LALT), out), WindowKey::none);
+  EXPECT_EQ(translator.feed(key_down(SDLK_F11), 0, out), WindowKey::full_screen);
+  EXPECT_EQ(translator.feed(key_down(SDLK_F12, KMOD_LSHIFT), 0, out), WindowKey::snapshot);
+  EXPECT_EQ(translator.feed(key_down(SDLK_RETURN, KMOD_LALT), 0, out), WindowKey::none);
 }
 
-// The same keys through SDL's own event queue and the front end, with the
-// modifier state that SDL holds at the time being something else.
-TEST(WindowKeys, ThroughSdlsEventQueue) {
+// The same keys through SDL's own event queue, the window and the menu's
+// front end, with the modifier state that SDL holds at the time being
+// something else. Each key and text pair is pushed with a pause between
+// them, as when they arrive in two waits.
+TEST(WindowKeys, ThroughSdlsEventQueueAndTheWindowsSocket) {
+  test::ServerHarness window;
+  ASSERT_TRUE(window.ok()) << window.error();
   ManualClock clock;
-  auto front = test::offscreen_window(clock);
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock));
   Screen screen;
-  front->present(screen);   // opens the window
+  front->present(screen);
+  window.settle();
   SDL_SetModState(KMOD_NONE);
   for (const Case& c : cases()) {
-    for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-    std::deque<KeyEvent> got;
-    if (!c.keys.empty()) {
-      EXPECT_TRUE(front->wait_input(100)) << c.what;
+    for (SDL_Event e : c.events) {
+      test::push(e);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(PAIR_MS + 30));
+    window.settle();
+    std::deque<KeyEvent> got;
+    front->wait_input(20);
     while (auto key = front->take_key()) got.push_back(*key);
     expect_keys(got, c.keys, c.what);
   }

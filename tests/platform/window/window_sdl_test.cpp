@@ -1,6 +1,9 @@
-// The window front end under SDL's offscreen video driver: snapshots, the
-// picture around outside commands, the console area and the tones.
+// The session's window under SDL's offscreen video driver, with the menu's
+// front end talking to it over a socket: snapshots and notices, full screen,
+// the picture around outside commands, the console terminal that outside
+// programs run on, closing the window, and the tones.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -8,6 +11,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,10 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/picture/compose.h"
-#include "platform/window/console_area.h"
+#include "platform/window/console_terminal.h"
 #include "platform/picture/fonts.h"
 #include "platform/picture/snapshot.h"
 #include "platform/window/tones.h"
@@ -30,10 +35,34 @@ namespace zolt::window {
 namespace {
 
 namespace fs = std::filesystem;
-using picture::find_font_files;
-using picture::Fonts;
-using picture::Picture;
-using picture::read_png;
+using Rgb = std::array<std::uint8_t, 3>;
+
+bool wait_for_picture(const std::string& path, const Picture* previous, Picture& out, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (read_png(path, out) && (!previous || out.rgb != previous->rgb)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Starts argv with the terminal at tty as its standard input, output and
+// error (in a session of its own, as the window's programs run).
+pid_t start_on(const std::string& tty, const std::vector<std::string>& argv) {
+  std::vector<char*> a;
+  for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, tty.c_str(), O_RDWR, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, a[0], &actions, &attr, a.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return pid;
+}
 
 class WindowSdl : public ::testing::Test {
  protected:
@@ -60,11 +89,20 @@ class WindowSdl : public ::testing::Test {
     s.print("ＺＯＬＴ \\ ①");
   }
 
-  Picture snapshot_of(FrontEnd& front, const std::string& path) {
-    front.wait_input(0);   // the picture the program waits on is written
-    Picture p;
-    EXPECT_TRUE(read_png(path, p)) << path;
-    return p;
+  // The dots that the window's surface shows at x, y of the picture (the
+  // offscreen display holds the picture at scale 1).
+  static Rgb shown_at(WindowServer& server, int x, int y) {
+    SDL_Window* w = SDL_GetWindowFromID(server.display().window_id());
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return {};
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w, &ww, &wh);
+    const int ox = (ww - GRAPHIC_WIDTH) / 2, oy = (wh - GRAPHIC_HEIGHT) / 2;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<const std::uint8_t*>(s->pixels) + (oy + y) * s->pitch + (ox + x) * 4, 4);
+    Rgb rgb{};
+    SDL_GetRGB(pixel, s->format, &rgb[0], &rgb[1], &rgb[2]);
+    return rgb;
   }
 
   std::string dir_;
@@ -72,105 +110,200 @@ class WindowSdl : public ::testing::Test {
   ManualClock clock_;
 };
 
-TEST_F(WindowSdl, SnapshotsAreThePictureComposedFromTheModel) {
-  WindowOptions options;
-  options.snapshot_path = file("shot.png");
-  auto front = test::offscreen_window(clock_, options);
+TEST_F(WindowSdl, SnapshotsAreThePictureAndF12SaysWhereInTheWindow) {
+  ServerOptions options;
+  options.window.snapshot_path = file("shot.png");
+  test::ServerHarness window(options);
+  ASSERT_TRUE(window.ok()) << window.error();
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
   Screen s;
   draw_sample(s);
   front->present(s);
-  EXPECT_EQ(snapshot_of(*front, options.snapshot_path).rgb, compose_picture(s, *fonts_, true).rgb);
+  Picture p;
+  ASSERT_TRUE(wait_for_picture(options.window.snapshot_path, nullptr, p));
+  EXPECT_EQ(p.rgb, compose_picture(s, *fonts_, true).rgb);
 
-  // F12 writes the picture as it is now.
+  // F12 writes the picture as it is now, and a notice on the bottom row of
+  // the window (not in the file) says so.
   s.locate(10, 10);
   s.print("F12");
   front->present(s);
-  fs::remove(options.snapshot_path);
-  SDL_Event f12 = test::key_down(SDLK_F12);
-  SDL_PushEvent(&f12);
+  window.settle();
+  fs::remove(options.window.snapshot_path);
+  test::push(test::key_down(SDLK_F12));
+  window.settle();
   EXPECT_FALSE(front->take_key());
-  Picture p;
-  ASSERT_TRUE(read_png(options.snapshot_path, p));
+  ASSERT_TRUE(read_png(options.window.snapshot_path, p));
   EXPECT_EQ(p.rgb, compose_picture(s, *fonts_, true).rgb);
-  EXPECT_LT(fs::file_size(options.snapshot_path), 60u * 1024);
+  EXPECT_LT(fs::file_size(options.window.snapshot_path), 60u * 1024);
+  int notice_dots = 0;
+  window.on_server([&](WindowServer& server) {
+    for (int x = 0; x < GRAPHIC_WIDTH; ++x)
+      for (int y = 384; y < 400; ++y) notice_dots += shown_at(server, x, y) != p.at(x, y);
+  });
+  EXPECT_GT(notice_dots, 1000);
+}
+
+// ZOLT_SNAPSHOT that cannot be written is said once, and in the window.
+TEST_F(WindowSdl, ASnapshotThatCannotBeWrittenIsSaidOnce) {
+  ServerOptions options;
+  options.window.snapshot_path = file("no/such/folder/shot.png");
+  testing::internal::CaptureStderr();
+  {
+    test::ServerHarness window(options);
+    ASSERT_TRUE(window.ok()) << window.error();
+    auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
+    Screen s;
+    for (int i = 0; i < 3; ++i) {
+      s.locate(1, 1);
+      s.print(std::to_string(i));
+      front->present(s);
+      window.settle();
+    }
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "ZOLT_SNAPSHOT=" + options.window.snapshot_path + " cannot be written (No such file or directory)\n");
 }
 
 TEST_F(WindowSdl, F11TogglesFullScreen) {
-  auto front = test::offscreen_window(clock_);
+  test::ServerHarness window;
+  ASSERT_TRUE(window.ok()) << window.error();
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
   Screen s;
   front->present(s);
-  SDL_Window* window = nullptr;
-  for (Uint32 id = 1; id < 100 && !window; ++id) window = SDL_GetWindowFromID(id);
-  ASSERT_NE(window, nullptr);
-  const auto full = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP; };
-  EXPECT_FALSE(full());
   for (const bool expected : {true, false}) {
-    SDL_Event f11 = test::key_down(SDLK_F11);
-    SDL_PushEvent(&f11);
+    test::push(test::key_down(SDLK_F11));
+    window.settle();
     EXPECT_FALSE(front->take_key());   // the window's own key, not the menu's
-    EXPECT_EQ(full(), expected);
+    bool full = !expected;
+    window.on_server([&](WindowServer& server) { full = server.display().full_screen(); });
+    EXPECT_EQ(full, expected);
   }
 }
 
-TEST_F(WindowSdl, AroundAnOutsideCommandTheConsoleShowsAndThePictureReturns) {
-  WindowOptions options;
-  options.snapshot_path = file("shot.png");
-  auto front = test::offscreen_window(clock_, options);
+TEST_F(WindowSdl, AroundAnOutsideCommandKeysAreNotTheMenusAndThePictureReturns) {
+  ServerOptions options;
+  options.window.snapshot_path = file("shot.png");
+  test::ServerHarness window(options);
+  ASSERT_TRUE(window.ok()) << window.error();
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
   Screen s;
   draw_sample(s);
   front->present(s);
-  const Picture before = snapshot_of(*front, options.snapshot_path);
+  Picture before;
+  ASSERT_TRUE(wait_for_picture(options.window.snapshot_path, nullptr, before));
 
   front->leave_full_screen();
+  window.settle();
+  View view = View::menu;
+  window.on_server([&](WindowServer& server) { view = server.display().view(); });
+  EXPECT_EQ(view, View::console);
   // Keys typed into the window while the command runs are not the menu's.
-  SDL_Event key = test::key_down(SDLK_RETURN);
-  SDL_PushEvent(&key);
+  test::push(test::key_down(SDLK_RETURN));
+  window.settle();
   front->enter_full_screen();
   EXPECT_FALSE(front->take_key());
   front->present(s);
-  EXPECT_EQ(snapshot_of(*front, options.snapshot_path).rgb, before.rgb);
+  window.settle();
+  window.on_server([&](WindowServer& server) { view = server.display().view(); });
+  EXPECT_EQ(view, View::menu);
+  Picture after;
+  ASSERT_TRUE(read_png(options.window.snapshot_path, after));
+  EXPECT_EQ(after.rgb, before.rgb);
 }
 
-TEST_F(WindowSdl, WithoutATerminalConsoleTextAndLinesAreInTheWindow) {
-  auto front = test::offscreen_window(clock_);
-  front->console_write("環境ファイルを作成してもいいですか？(N/else):");
-  for (SDL_Keycode k : {SDLK_n, SDLK_o, SDLK_BACKSPACE, SDLK_RETURN}) {
-    SDL_Event e = test::key_down(k);
-    SDL_PushEvent(&e);
-  }
-  EXPECT_EQ(front->console_read_line(), "n");
-  SDL_Event e = test::key_down(SDLK_ESCAPE);
-  SDL_PushEvent(&e);
-  EXPECT_EQ(front->console_read_key().code, "\x1b");
-}
-
-TEST_F(WindowSdl, WithoutATerminalAnOutsideProgramsOutputIsInTheWindow) {
-  auto front = test::offscreen_window(clock_);
+// The console terminal: what a program writes there (UTF-8 and Shift-JIS)
+// is what the window shows while the menu is away, and the window's keys
+// are that program's.
+TEST_F(WindowSdl, OutsideProgramsRunOnTheWindowsConsole) {
+  ServerOptions options;
+  options.console = true;
+  options.window.snapshot_path = file("shot.png");
+  test::ServerHarness window(options);
+  ASSERT_TRUE(window.ok()) << window.error();
+  std::string tty;
+  window.on_server([&](WindowServer& server) { tty = server.console()->path(); });
+  ASSERT_FALSE(tty.empty());
+  auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
   Screen s;
   draw_sample(s);
   front->present(s);
+  window.settle();
   front->leave_full_screen();
-  // The program writes UTF-8, as host programs do.
-  const std::string hello(reinterpret_cast<const char*>(u8"こんにちは"));
-  char* argv[] = {const_cast<char*>("/bin/echo"), const_cast<char*>(hello.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-  ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
-  front->enter_full_screen();
 
-  // F12 before the next present: the last picture shown, the console.
-  ::setenv("HOME", dir_.c_str(), 1);
-  SDL_Event f12 = test::key_down(SDLK_F12);
-  SDL_PushEvent(&f12);
-  EXPECT_FALSE(front->take_key());
-  Picture p;
-  ASSERT_TRUE(read_png(file("zolt-snapshot.png"), p));
-  ConsoleArea expected;
-  expected.write("こんにちは\n");
-  expected.set_notice("外部プログラムを実行中です");
-  Screen console;
-  expected.draw(console);
-  EXPECT_EQ(p.rgb, compose_picture(console, *fonts_, true).rgb);
+  const std::string answer = file("answer");
+  const std::string script = "printf '\\344\\270\\200\\202\\240 HI\\r\\n'; read line; printf '%s' \"$line\" >" + answer;
+  const pid_t pid = start_on(tty, {"/bin/sh", "-c", script});
+  ASSERT_GT(pid, 0);
+  Picture shown;
+  ASSERT_TRUE(wait_for_picture(options.window.snapshot_path, nullptr, shown));
+  for (int tries = 0; tries < 100; ++tries) {
+    Frame expected;
+    ConsoleEmulator emulator([](std::string_view) {});
+    emulator.write("\xe4\xb8\x80\x82\xa0 HI\r\n");
+    emulator.draw(expected);
+    if (read_png(options.window.snapshot_path, shown) && shown.rgb == compose_picture(expected, *fonts_, true).rgb) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_LT(tries, 99) << "the console's picture is not the program's text";
+  }
+  for (SDL_Event e : {test::key_down(SDLK_o), test::text_input("o"), test::key_down(SDLK_k), test::text_input("k"),
+                      test::key_down(SDLK_RETURN)}) {
+    test::push(e);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream in(answer);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "ok");
+
+  // A key typed after the program ended is not the next program's.
+  test::push(test::text_input("z"));
+  test::push(test::key_down(SDLK_RETURN));
+  window.settle();
+  // Back in the menu: its picture, and its keys again.
+  front->enter_full_screen();
+  front->present(s);
+  window.settle();
+  test::push(test::key_down(SDLK_ESCAPE));
+  EXPECT_TRUE(front->wait_input(2000));
+  EXPECT_EQ(front->take_key()->code, "\x1b");
+
+  front->leave_full_screen();
+  window.settle();
+  const std::string second = file("second");
+  const pid_t next = start_on(tty, {"/bin/bash", "-c", "read -t 1 line; printf '[%s]' \"$line\" >" + second});
+  ASSERT_GT(next, 0);
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  std::ifstream in2(second);
+  std::string got2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got2, "[]");
+}
+
+// Closing the window ends the program as Ctrl+C does, by SIGINT, after its
+// close action (the menu saves its data files there).
+TEST_F(WindowSdl, ClosingTheWindowRunsTheCloseActionAndEndsAsCtrlC) {
+  // Forked without a new start, so that the file's name is the same there:
+  // no thread runs yet when the child is made.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string saved = file("saved");
+  EXPECT_EXIT(
+      {
+        test::ServerHarness window;
+        auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
+        front->set_close_action([&saved] { std::ofstream(saved) << "saved"; });
+        Screen s;
+        front->present(s);
+        window.settle();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        test::push(quit);
+        for (;;) front->wait_input(100);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  std::ifstream in(saved);
+  std::string got;
+  in >> got;
+  EXPECT_EQ(got, "saved");
 }
 
 // The samples that SDL's disk audio driver wrote: 16-bit mono.
@@ -187,7 +320,9 @@ TEST_F(WindowSdl, TheErrorBeepIsTwoTonesThroughSdlAudio) {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   {
-    auto front = test::offscreen_window(clock_);
+    test::ServerHarness window;
+    ASSERT_TRUE(window.ok()) << window.error();
+    auto front = window.client(std::make_unique<HeadlessFrontEnd>(clock_));
     front->play(sounds::error_beep);
     front->play(sounds::key_click);   // silent unless asked for
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * TONE_UNIT_MS + 400));
@@ -234,42 +369,23 @@ TEST(WindowTones, SquareWaveHasItsFrequencyAndLength) {
 namespace zolt {
 namespace {
 
-TEST(WindowChoice, WithoutADisplayOneLineSaysSoAndTheDefaultIsUsed) {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) ::unsetenv(name);
+TEST(WindowChoice, WithoutTheSessionsWindowOneLineSaysSoAndTheDefaultIsUsed) {
+  ::unsetenv("ZOLT_WINDOW");
   ::setenv("ZOLT_DISPLAY", "window", 1);
   ManualClock clock;
   ::testing::internal::CaptureStderr();
-  auto front = make_front_end(clock, window::load_window_module);
-  const std::string said = ::testing::internal::GetCapturedStderr();
+  auto front = make_front_end(clock);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "ZOLT_DISPLAY=window: this program has no window of a session (ZOLT_WINDOW is unset); using the terminal\n");
+  ::setenv("ZOLT_WINDOW", "/no/such/socket", 1);
+  ::testing::internal::CaptureStderr();
+  front = make_front_end(clock);
+  said = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("ZOLT_WINDOW");
   ::unsetenv("ZOLT_DISPLAY");
-  EXPECT_EQ(said, "ZOLT_DISPLAY=window: no display (DISPLAY and WAYLAND_DISPLAY are unset); using the terminal\n");
+  EXPECT_EQ(said, "ZOLT_DISPLAY=window: the window at /no/such/socket cannot be reached (No such file or directory); using the terminal\n");
   EXPECT_TRUE(front);
 }
 
 }  // namespace
 }  // namespace zolt
-
-
-namespace zolt::window {
-namespace {
-
-// Closing the window ends the program as Ctrl+C does: by SIGINT.
-TEST(WindowCloseDeathTest, ClosingTheWindowEndsTheProgramAsCtrlCDoes) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ManualClock clock;
-        auto front = test::offscreen_window(clock);
-        Screen s;
-        front->present(s);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-        front->wait_input(100);
-        std::exit(0);
-      },
-      ::testing::KilledBySignal(SIGINT), "");
-}
-
-}  // namespace
-}  // namespace zolt::window

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
+#include "tools/dos_runner/dos_runs.h"
 #include "tools/tools_fixture.h"
 
 namespace zolt::test {
@@ -125,7 +126,9 @@ std::vector<std::string> autoexec_lines(const std::string& config) {
   return lines;
 }
 
-// The parameter file's fields: drive, folder, program, tail, result, environment.
+// The request's fields: the current drive, each drive's folder (joined
+// with ";"), program, tail, input, output, error, result, environment and
+// screen.
 std::vector<std::string> parameter_fields(const std::string& p) {
   std::vector<std::string> f;
   if (p.empty()) return f;
@@ -133,17 +136,20 @@ std::vector<std::string> parameter_fields(const std::string& p) {
   std::size_t at = 1;
   auto asciiz = [&] {
     std::size_t end = p.find('\0', at);
-    f.push_back(p.substr(at, end - at));
+    std::string field = p.substr(at, end - at);
     at = end + 1;
+    return field;
   };
-  asciiz();
-  asciiz();
+  std::string folders;
+  for (std::string entry = asciiz(); !entry.empty(); entry = asciiz()) folders += (folders.empty() ? "" : ";") + entry;
+  f.push_back(folders);
+  f.push_back(asciiz());
   const std::size_t count = static_cast<unsigned char>(p[at]);
   f.push_back(p.substr(at + 1, count));
   EXPECT_EQ(p[at + 1 + count], '\r');
   at += count + 2;
-  asciiz();
-  asciiz();
+  for (int i = 0; i < 6; ++i) f.push_back(asciiz());
+  EXPECT_EQ(at, p.size());
   return f;
 }
 
@@ -155,7 +161,7 @@ struct PlanCase {
   std::vector<std::string> raw_args;   // DOS text, as the batch line gave them
   std::vector<std::string> mounts;     // the MOUNT lines, "@" = the tree
   std::string program;                 // as the emulator names it
-  std::string folder;
+  std::string folders;                 // each drive's folder, the current drive's first
   std::string tail;
   std::string refused = {};            // part of the message when it is refused
 };
@@ -165,27 +171,33 @@ TEST(DosRunner, WhatTheEmulatorIsGiven) {
   const std::vector<PlanCase> cases = {
       {"each drive kind: folders, a floppy with a medium, none without, other not at all", all, "c/WORK",
        "HELLO", {},
-       {"MOUNT Y \"@/work\"", "MOUNT A \"@/a\" -t floppy", "MOUNT C \"@/c\"", "MOUNT D \"@/d\""},
-       "C:\\WORK\\HELLO.COM", "C:\\WORK", ""},
+       {"MOUNT Y \"@/work\" >NUL", "MOUNT A \"@/a\" -t floppy >NUL", "MOUNT C \"@/c\" >NUL", "MOUNT D \"@/d\" >NUL"},
+       "C:\\WORK\\HELLO.COM", "C\\WORK;A\\;D\\", ""},
       {"program with its extension, arguments with blanks and quotes as given", all, "c/WORK",
        "hello.com", {"\"a  b\"", "/X", "\"say \"\"hi\"\"\"", "日本語"},
-       {"MOUNT Y \"@/work\"", "MOUNT A \"@/a\" -t floppy", "MOUNT C \"@/c\"", "MOUNT D \"@/d\""},
-       "C:\\WORK\\HELLO.COM", "C:\\WORK", " \"a  b\" /X \"say \"\"hi\"\"\" 日本語"},
+       {"MOUNT Y \"@/work\" >NUL", "MOUNT A \"@/a\" -t floppy >NUL", "MOUNT C \"@/c\" >NUL", "MOUNT D \"@/d\" >NUL"},
+       "C:\\WORK\\HELLO.COM", "C\\WORK;A\\;D\\", " \"a  b\" /X \"say \"\"hi\"\"\" 日本語"},
       {"program on another drive, current folder kept", "C=@/c;D=@/d", "c/WORK", "D:\\BIN\\TOOL", {"x"},
-       {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\"", "MOUNT D \"@/d\""}, "D:\\BIN\\TOOL.EXE", "C:\\WORK", " x"},
+       {"MOUNT Y \"@/work\" >NUL", "MOUNT C \"@/c\" >NUL", "MOUNT D \"@/d\" >NUL"}, "D:\\BIN\\TOOL.EXE",
+       "C\\WORK;D\\", " x"},
       {"a drive folder with a Japanese name is mounted by its host path",
        u8s(u8"C=@/c;F=@/ドライブ"), "c/WORK", "GAME", {},
-       {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\"", u8s(u8"MOUNT F \"@/ドライブ\"")}, "C:\\WORK\\GAME.EXE",
-       "C:\\WORK", ""},
+       {"MOUNT Y \"@/work\" >NUL", "MOUNT C \"@/c\" >NUL", u8s(u8"MOUNT F \"@/ドライブ\" >NUL")},
+       "C:\\WORK\\GAME.EXE", "C\\WORK;F\\", ""},
       {"a folder name with % and blanks is written for DOSBox's start-up batch", "C=@/c;D=@/50% off", "c/WORK",
-       "HELLO", {}, {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\"", "MOUNT D \"@/50%% off\""}, "C:\\WORK\\HELLO.COM",
-       "C:\\WORK", ""},
+       "HELLO", {}, {"MOUNT Y \"@/work\" >NUL", "MOUNT C \"@/c\" >NUL", "MOUNT D \"@/50%% off\" >NUL"},
+       "C:\\WORK\\HELLO.COM", "C\\WORK;D\\", ""},
       {"a folder name with a quote cannot be mounted", "C=@/c;D=@/say\"hi\"", "c/WORK", "HELLO", {}, {}, "", "",
        "", "Drive D cannot be given to the DOS emulator"},
       {"a folder with a long name gets DOSBox's short name", "C=@/c", "c/LONG FOLDER NAME", "RUN", {},
-       {"MOUNT Y \"@/work\"", "MOUNT C \"@/c\""}, "C:\\LONGFO~1\\RUN.COM", "C:\\LONGFO~1", ""},
+       {"MOUNT Y \"@/work\" >NUL", "MOUNT C \"@/c\" >NUL"}, "C:\\LONGFO~1\\RUN.COM", "C\\LONGFO~1", ""},
       {"a Japanese folder name cannot be reached in DOSBox", "C=@/c", u8s(u8"c/ゲーム"), "GAME", {}, {}, "",
        "", "", "cannot be reached in the DOS emulator"},
+      {"a Japanese-named file among the arguments is refused as a Japanese folder is", "C=@/c", "c/WORK", "HELLO",
+       {"..\\ゲーム\\GAME.EXE"}, {}, "", "", "",
+       "..\\ゲーム\\GAME.EXE cannot be reached in the DOS emulator: it takes only ASCII names"},
+      {"so is a file to be made in a Japanese-named folder", "C=@/c", "c/WORK", "HELLO", {"C:\\ゲーム\\NEW.TXT"}, {},
+       "", "", "", "C:\\ゲーム\\NEW.TXT cannot be reached in the DOS emulator"},
       {"a path that climbs out of its drive", "C=@/c", "c/WORK", "HELLO", {"..\\..\\ETC\\PASSWD"}, {}, "", "",
        "", "Path leaves its drive - ..\\..\\ETC\\PASSWD"},
       {"a path through a link out of the drive", "C=@/c", "c/WORK", "HELLO", {"C:\\ETC\\PASSWD"}, {}, "", "",
@@ -213,7 +225,7 @@ TEST(DosRunner, WhatTheEmulatorIsGiven) {
     auto found = dos.find_program(c.word);
     program.host_path = found ? *found : drives.tree.path("b/GAME.EXE");
     DosRunnerSettings settings;
-    auto plan = plan_dos_run(dos, program, settings, drives.tree.path("work"), true, false, error);
+    auto plan = plan_dos_run(dos, program, settings, drives.tree.path("work"), DosRunForm{}, error);
     if (!c.refused.empty()) {
       EXPECT_FALSE(plan);
       EXPECT_NE(error.find(c.refused), std::string::npos) << error;
@@ -222,14 +234,64 @@ TEST(DosRunner, WhatTheEmulatorIsGiven) {
     ASSERT_TRUE(plan) << error;
     std::vector<std::string> expected = {"@ECHO OFF"};
     for (const std::string& m : c.mounts) expected.push_back(drives.with_root(m));
-    expected.push_back("<NUL >Y:\\OUTPUT.TXT Y:\\ZOLTRUN.COM Y:\\ZOLTRUN.PRM");
+    expected.push_back("Z:\\CONFIG -securemode >NUL");
+    expected.push_back("Y:\\ZOLTRUN.COM Y:\\ZOLTRUN.PRM");
     expected.push_back("EXIT");
     EXPECT_EQ(autoexec_lines(plan->config), expected);
-    const std::string drive = c.folder.substr(0, 1);
-    const std::string below = c.folder.size() > 2 ? c.folder.substr(2) : "\\";
-    EXPECT_EQ(parameter_fields(plan->parameters),
-              (std::vector<std::string>{drive, below, c.program, c.tail, "Y:\\RESULT.TXT", "Y:\\ENVIRON.DAT"}));
+    // The fields: the current drive's folder comes with the other drives'
+    // in letter order; the table lists it first.
+    std::vector<std::string> fields = parameter_fields(plan->parameters);
+    ASSERT_EQ(fields.size(), 10u);
+    std::vector<std::string> folders, listed;
+    for (std::size_t at = 0; at <= fields[1].size();) {
+      std::size_t cut = fields[1].find(';', at);
+      if (cut == std::string::npos) cut = fields[1].size();
+      folders.push_back(fields[1].substr(at, cut - at));
+      at = cut + 1;
+    }
+    for (std::size_t at = 0; at <= c.folders.size();) {
+      std::size_t cut = c.folders.find(';', at);
+      if (cut == std::string::npos) cut = c.folders.size();
+      listed.push_back(c.folders.substr(at, cut - at));
+      at = cut + 1;
+    }
+    EXPECT_EQ(fields[0], listed[0].substr(0, 1));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(folders, listed);
+    EXPECT_EQ(fields[2], c.program);
+    EXPECT_EQ(fields[3], c.tail);
+    EXPECT_EQ((std::vector<std::string>(fields.begin() + 4, fields.end())),
+              (std::vector<std::string>{"Y:\\INPUT.TXT", "Y:\\OUTPUT.TXT", "=", "Y:\\RESULT.TXT",
+                                        "Y:\\ENVIRON.DAT", ""}));
     EXPECT_EQ(plan->argv, (std::vector<std::string>{"dosbox", "-conf", drives.tree.path("work/dosbox.conf")}));
+  }
+}
+
+TEST(DosRunner, TheStandardHandlesAndTheScreenAsTheFormAsks) {
+  PlanDrives drives;
+  ASSERT_EQ(::chdir(drives.tree.path("c/WORK").c_str()), 0);
+  std::string error;
+  auto map = DriveMap::parse(drives.with_root("C=@/c"), drives.tree.root, error);
+  ASSERT_TRUE(map);
+  Dos dos(*map);
+  DosProgram program{drives.tree.path("c/WORK/HELLO.COM"), "HELLO", {}, {}};
+  struct Case {
+    DosRunForm form;
+    std::vector<std::string> files;   // input, output, error, result, environment, screen
+  };
+  const std::vector<Case> cases = {
+      {{true, false, true, true},
+       {"Y:\\INPUT.TXT", "Y:\\OUTPUT.TXT", "=", "Y:\\RESULT.TXT", "Y:\\ENVIRON.DAT", "Y:\\SCREEN.DAT"}},
+      {{true, true, true, false},
+       {"Y:\\INPUT.TXT", "Y:\\OUTPUT.TXT", "Y:\\ERROR.TXT", "Y:\\RESULT.TXT", "Y:\\ENVIRON.DAT", ""}},
+      {{false, false, false, false}, {"", "", "", "Y:\\RESULT.TXT", "Y:\\ENVIRON.DAT", ""}},
+  };
+  for (const Case& c : cases) {
+    auto plan = plan_dos_run(dos, program, DosRunnerSettings{}, drives.tree.path("work"), c.form, error);
+    ASSERT_TRUE(plan) << error;
+    std::vector<std::string> fields = parameter_fields(plan->parameters);
+    ASSERT_EQ(fields.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.end()), c.files);
   }
 }
 
@@ -243,7 +305,7 @@ TEST(DosRunner, EnvironmentHoldsTheDosPathAndEveryVariable) {
   dos.set_env("PATH", "C:\\BIN;C:\\日本");
   dos.set_env("GREETING", "100% ポ|x");
   DosProgram program{drives.tree.path("c/WORK/HELLO.COM"), "HELLO", {}, {}};
-  auto plan = plan_dos_run(dos, program, DosRunnerSettings{}, drives.tree.path("work"), true, false, error);
+  auto plan = plan_dos_run(dos, program, DosRunnerSettings{}, drives.tree.path("work"), DosRunForm{}, error);
   dos.unset_env("GREETING");
   ASSERT_TRUE(plan) << error;
   const std::string& env = plan->environment;
@@ -262,7 +324,7 @@ TEST(DosRunner, TemplatePlaceholdersBecomeWordsWithoutAShell) {
   ASSERT_TRUE(map);
   Dos dos(*map);
   DosProgram program{drives.tree.path("c/WORK/HELLO.COM"), "HELLO", {"\"a b\"", "$(x);y"}, {"a b", "$(x);y"}};
-  auto plan = plan_dos_run(dos, program, DosRunnerSettings{}, drives.tree.path("work"), true, false, error);
+  auto plan = plan_dos_run(dos, program, DosRunnerSettings{}, drives.tree.path("work"), DosRunForm{}, error);
   ASSERT_TRUE(plan) << error;
   struct Case {
     std::string templ;
@@ -283,9 +345,11 @@ TEST(DosRunner, TemplatePlaceholdersBecomeWordsWithoutAShell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templ);
     ASSERT_EQ(::setenv("ZOLT_DOS_RUNNER", c.templ.c_str(), 1), 0);
-    DosRunnerSettings settings = DosRunnerSettings::from_environment(error);
+    std::vector<std::string> messages;
+    DosRunnerSettings settings = DosRunnerSettings::from_environment(messages);
     ::unsetenv("ZOLT_DOS_RUNNER");
     ASSERT_EQ(settings.engine, DosRunnerSettings::Engine::command_template);
+    EXPECT_EQ(settings.template_runs_helper, c.templ.find("{conf}") != std::string::npos);
     auto words = expand_runner_template(settings.template_words, *plan, dos, program, error);
     if (!c.refused.empty()) {
       EXPECT_FALSE(words);
@@ -298,20 +362,6 @@ TEST(DosRunner, TemplatePlaceholdersBecomeWordsWithoutAShell) {
     EXPECT_EQ(*words, expected);
   }
 }
-
-// Real runs: DOSBox without a display, through the real COMMAND.
-class DosRuns : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed (scripts/deps.sh)";
-    drives.tree.copy_program(std::string(ZOLT_DOS_DIR) + "/HELLO.COM", "d/WORK/HELLO.COM");
-    drives.tree.copy_program(std::string(ZOLT_DOS_DIR) + "/PROBE.COM", "d/BIN/PROBE.COM");
-    drives.cwd = "d/WORK";
-    drives.extra = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"ZOLT_DOS_RUNNER", ""},
-                    {"ZOLT_DOS_TIMEOUT", "60"}, {"HOME", drives.tree.path("home")}};
-  }
-  ToolDrives drives;
-};
 
 TEST_F(DosRuns, TheDemoProgramRunsWithItsOutputFileAndErrorlevel) {
   drives.tree.write("d/WORK/T.BAT", "@ECHO OFF\r\nHELLO\r\nIF ERRORLEVEL 7 ECHO seven held\r\n"
@@ -398,18 +448,25 @@ TEST_F(DosRuns, HostProgramsNamedComOrExeStillRunOnTheHost) {
 
 TEST_F(DosRuns, AProgramThatWaitsForAKeyIsStoppedAtTheTimeLimit) {
   drives.extra.push_back({"ZOLT_DOS_TIMEOUT", "3"});
-  drives.tree.write("d/WORK/T.BAT", "@ECHO OFF\r\nD:\\BIN\\PROBE K\r\nECHO after\r\n");
+  drives.tree.write("d/WORK/T.BAT", "@ECHO OFF\r\nD:\\BIN\\PROBE K\r\nECHO after\r\nD:\\BIN\\PROBE\r\n"
+                                    "IF ERRORLEVEL 3 ECHO a new emulator ran the next one\r\n");
   Outcome r = drives.command("T");
-  EXPECT_NE(r.err.find("D:\\BIN\\PROBE did not end within 3 seconds"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("after"), std::string::npos);
+  EXPECT_EQ(r.err, "D:\\BIN\\PROBE: stopped after 3 s (ZOLT_DOS_TIMEOUT)\r\n");
+  EXPECT_NE(r.out.find("after\r\n[]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a new emulator ran the next one"), std::string::npos) << r.out;
+  EXPECT_FALSE(work_folders_left());
 }
 
-TEST_F(DosRuns, ATemplateRunnerGetsItsWordsAndItsStatusCounts) {
-  drives.extra.push_back({"ZOLT_DOS_RUNNER", "recargs {program} {argv} {folder}"});
-  Outcome r = drives.command("HELLO \"x y\" z");
-  EXPECT_NE(drives.log().find("args=[D:\\WORK\\HELLO.COM][x y][z][D:\\WORK] "), std::string::npos)
-      << drives.log();
-  EXPECT_EQ(r.status, 0) << r.err;
+TEST_F(DosRuns, BadSettingsAreSaidInOneLineEach) {
+  drives.extra.push_back({"ZOLT_DOS_TIMEOUT", "soon"});
+  drives.extra.push_back({"ZOLT_DOS_SANDBOX", "maybe"});
+  drives.tree.write("d/WORK/T.BAT", "@ECHO OFF\r\nHELLO\r\nHELLO\r\n");
+  Outcome r = drives.command("T");
+  EXPECT_EQ(r.err,
+            "ZOLT_DOS_TIMEOUT=soon is not a number of seconds from 0 to 86400; the limit stays 300 s\r\n"
+            "ZOLT_DOS_SANDBOX=maybe is neither on nor off; the sandbox stays on\r\n");
+  EXPECT_EQ(r.out, "Hello from DOS: HELLO.COM runs in the DOS emulator.\r\n"
+                   "Hello from DOS: HELLO.COM runs in the DOS emulator.\r\n");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/programs/driver_state.h"
+#include "tools/dos_runner/driver_state.h"
 #include "tools/tools_fixture.h"
 
 namespace zolt::test {
@@ -38,8 +38,17 @@ TEST(DeviceLines, OnlyDeviceLinesNameADriver) {
   }
 }
 
+// Drives whose .SYS drivers can be loaded: ZOLT_DOS_DEVLOAD names a loader.
+class LoaderDrives : public ToolDrives {
+ public:
+  LoaderDrives() {
+    tree.write("c/DEVLOAD.COM", "\xc3");
+    extra.push_back({"ZOLT_DOS_DEVLOAD", "C:\\DEVLOAD.COM"});
+  }
+};
+
 TEST(Drivers, AdddrvThenDeldrvLeaveNoDriverRecorded) {
-  ToolDrives drives;
+  LoaderDrives drives;
   drives.tree.write("c/DRV/MOUSE.SYS", "driver");
   drives.tree.write(u8s(u8"c/DRV/ｶﾅ.SYS"), "driver");
   drives.tree.write("c/DEV.CFG", "FILES=20\r\nDEVICE=C:\\DRV\\MOUSE.SYS /Q\r\ndevice=drv\\ｶﾅ.sys\r\nDEVICE=C:\\DRV\\GONE.SYS\r\n");
@@ -85,8 +94,29 @@ TEST(Drivers, BadArgumentsAndFiles) {
   EXPECT_FALSE(drives.tree.exists("state/drivers"));
 }
 
-TEST(Drivers, NothingIsReportedLoadedWhenTheStateCannotBeRecorded) {
+TEST(Drivers, DosProgramsAreLoadedAndDeviceDriversOnlyThroughALoader) {
   ToolDrives drives;
+  drives.tree.write("c/DRV/MOUSE.COM", "\xc3");
+  drives.tree.write("c/DRV/EMS.EXE", "MZ\x90\x00");
+  drives.tree.write("c/DRV/SOUND.SYS", "driver");
+  drives.tree.write("c/DEV.CFG", "DEVICE=C:\\DRV\\MOUSE.COM /Y\r\nDEVICE=C:\\DRV\\SOUND.SYS\r\nDEVICE=C:\\DRV\\EMS.EXE\r\n");
+  const std::string refused =
+      "C:\\DRV\\SOUND.SYS: not loaded - a device driver cannot be loaded into the DOS emulator after its start ";
+  Outcome add = drives.program("ADDDRV", {"C:\\DEV.CFG"});
+  EXPECT_EQ(add.status, 5);
+  EXPECT_EQ(add.out, "C:\\DRV\\MOUSE.COM: loaded\r\nC:\\DRV\\EMS.EXE: loaded\r\n");
+  EXPECT_EQ(add.err, refused + "(ZOLT_DOS_DEVLOAD can name a loader)\r\n");
+  EXPECT_EQ(drives.tree.read("state/drivers"), "C:\\DRV\\MOUSE.COM /Y\nC:\\DRV\\EMS.EXE\n");
+  // A loader that is no DOS program loads nothing either.
+  EXPECT_EQ(drives.program("DELDRV.EXE", {}).status, 0);
+  drives.extra.push_back({"ZOLT_DOS_DEVLOAD", "C:\\DRV\\SOUND.SYS"});
+  Outcome bad = drives.program("ADDDRV", {"C:\\DEV.CFG"});
+  EXPECT_EQ(bad.status, 5);
+  EXPECT_EQ(bad.err, refused + "(ZOLT_DOS_DEVLOAD: C:\\DRV\\SOUND.SYS is not a DOS program)\r\n");
+}
+
+TEST(Drivers, NothingIsReportedLoadedWhenTheStateCannotBeRecorded) {
+  LoaderDrives drives;
   drives.tree.mkdir("state/drivers");   // a folder where the state file goes
   drives.tree.write("c/DRV.SYS", "driver");
   drives.tree.write("c/DEV.CFG", "DEVICE=DRV.SYS\r\n");
@@ -97,8 +127,9 @@ TEST(Drivers, NothingIsReportedLoadedWhenTheStateCannotBeRecorded) {
 }
 
 TEST(Drivers, StateFollowsXdgStateHomeWithoutOverride) {
-  ToolDrives drives;
-  drives.extra = {{"ZOLT_DRIVER_STATE", ""}, {"XDG_STATE_HOME", drives.tree.path("xdg")}};
+  LoaderDrives drives;
+  drives.extra.push_back({"ZOLT_DRIVER_STATE", ""});
+  drives.extra.push_back({"XDG_STATE_HOME", drives.tree.path("xdg")});
   drives.tree.write("c/DRV.SYS", "driver");
   drives.tree.write("c/DEV.CFG", "DEVICE=DRV.SYS\r\n");
   EXPECT_EQ(drives.program("ADDDRV", {"DEV.CFG"}).status, 0);

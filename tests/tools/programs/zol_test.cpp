@@ -60,8 +60,8 @@ class ZolTest : public ::testing::Test {
   void SetUp() override {
     drives.tree.write("c/GAME/AUTOEXEC.GAM",
                       "@ECHO OFF\r\nECHO booted from %ZOLT_TEST_MARK%\r\nCD\r\nECHO ran>C:\\RAN.TXT\r\n");
-    drives.tree.write("c/GAME/CONFIG.GAM", "FILES=20\r\nDEVICE=C:\\DRV\\MOUSE.SYS /Q\r\n");
-    drives.tree.write("c/DRV/MOUSE.SYS", "driver");
+    drives.tree.write("c/GAME/CONFIG.GAM", "FILES=20\r\nDEVICE=C:\\DRV\\MOUSE.COM /Q\r\n");
+    drives.tree.write("c/DRV/MOUSE.COM", "\xc3");   // a resident driver: a DOS program
     drives.cwd = "d/WORK";
   }
   ToolDrives drives;
@@ -76,7 +76,7 @@ TEST_F(ZolTest, ApplicationSetUpRunsHereWithoutZolBoot) {
   EXPECT_EQ(drives.tree.read("d/CONFIG.TMQ"), drives.tree.read("c/GAME/CONFIG.GAM"));
   // The drivers of the CONFIG file are loaded, the AUTOEXEC file runs from
   // the root of the boot drive, and the drivers are gone again afterwards.
-  EXPECT_NE(run.out.find("C:\\DRV\\MOUSE.SYS: loaded"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("C:\\DRV\\MOUSE.COM: loaded"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("booted from the copy\r\nD:\\\r\n"), std::string::npos) << run.out;
   EXPECT_EQ(drives.tree.read("c/RAN.TXT"), "ran\r\n");
   EXPECT_FALSE(drives.tree.exists("state/drivers"));
@@ -94,7 +94,7 @@ TEST_F(ZolTest, FolderWhoseLastCharacterEndsIn5Ch) {
 }
 
 TEST_F(ZolTest, DriversLoadedBeforeTheBootStayAfterIt) {
-  drives.tree.write("d/WORK/PRE.CFG", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  drives.tree.write("d/WORK/PRE.CFG", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   ASSERT_EQ(drives.program("ADDDRV", {"PRE.CFG"}).status, 0);
   const std::string before = drives.tree.read("state/drivers");
   ASSERT_EQ(drives.program("ZOL", {"C:\\GAME\\GAM"}).status, 0);
@@ -151,10 +151,10 @@ TEST_F(ZolTest, MenuLinesThroughTheInterpreterWithNul) {
 
 TEST_F(ZolTest, DriveFormRunsTheDrivesOwnAutoexecHere) {
   drives.tree.write("d/AUTOEXEC.BAT", "@ECHO drive D booted\r\n");
-  drives.tree.write("d/CONFIG.SYS", "DEVICE=C:\\DRV\\MOUSE.SYS\r\n");
+  drives.tree.write("d/CONFIG.SYS", "DEVICE=C:\\DRV\\MOUSE.COM\r\n");
   Outcome run = drives.program("ZOL", {"d:\\"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "ZOL: booting drive D:\\\r\nC:\\DRV\\MOUSE.SYS: loaded\r\ndrive D booted\r\n");
+  EXPECT_EQ(run.out, "ZOL: booting drive D:\\\r\nC:\\DRV\\MOUSE.COM: loaded\r\ndrive D booted\r\n");
   EXPECT_FALSE(drives.tree.exists("state/drivers"));
 }
 

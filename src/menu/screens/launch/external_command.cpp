@@ -8,6 +8,8 @@
 #include "menu/model/probing.h"
 #include "menu/model/startup_files.h"
 #include "menu/screens/launch/launch.h"
+#include "menu/screens/launch/outside_command.h"
+#include "platform/command_words.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -90,6 +92,21 @@ struct Expansion {
   }
 };
 
+// A command that begins with the macro of a tool ($$E1 $$A, the fresh
+// set-up's SHIFT+f.1): that tool's program must be found, or the launcher
+// would only flash "Bad command or file name".
+bool leading_tool_missing(MenuState& state, const std::string& command) {
+  const std::string head = sjis::upper_ascii(program_word(command));
+  const Settings& s = state.settings;
+  if (head == "$$E1" || head == "$$E") return tool_missing(state, ToolSetting::work_editor, s.workEditor);
+  if (head == "$$E2") {
+    if (trim(s.configEditor).empty()) return tool_missing(state, ToolSetting::work_editor, s.workEditor);
+    return tool_missing(state, ToolSetting::config_editor, s.configEditor);
+  }
+  if (head == "$$F") return tool_missing(state, ToolSetting::filer, s.filer);
+  return false;
+}
+
 }  // namespace
 
 std::string expand_command_macros(MenuState& state, const std::string& command, int n) {
@@ -120,6 +137,7 @@ int write_command_batch(MenuState& state, int command_number, int n) {
   if (command_number < 1 || command_number > 10) return COMMAND_NOT_SET;
   const std::string& command = state.settings.externalCommands[command_number - 1];
   if (trim(command).empty()) return COMMAND_NOT_SET;   // nothing to hand over; nothing written
+  if (leading_tool_missing(state, command)) return COMMAND_TOOL_MISSING;
 
   Dos& dos = state.host.dos;
   const std::string batch = build_path(state, FILE_HANDOVER_BATCH);

@@ -46,11 +46,14 @@ void show_handover_write_error(MenuState& state, const std::string& path, bool f
 std::string expand_command_macros(MenuState& state, const std::string& command, int n);
 // Writes the hand-over batch of external command number (1-10) for entry n.
 // COMMAND_BATCH_WRITTEN when written; COMMAND_NOT_SET when the command is
-// empty (nothing written) or LAUNCH_WRITE_FAILED when the batch could not be
-// written (the user has been told, no partial file is left, and the menu
+// empty (nothing written); COMMAND_TOOL_MISSING when it begins with the macro
+// of an editor or the file manager whose program cannot be found (row 25 has
+// said so; nothing written); or LAUNCH_WRITE_FAILED when the batch could not
+// be written (the user has been told, no partial file is left, and the menu
 // stays).
 inline constexpr int COMMAND_BATCH_WRITTEN = 0;
 inline constexpr int COMMAND_NOT_SET = 1;
+inline constexpr int COMMAND_TOOL_MISSING = 2;
 int write_command_batch(MenuState& state, int command_number, int n);
 
 }  // namespace zolt

@@ -6,7 +6,9 @@
 #include "menu/model/menu_state.h"
 #include "menu/ui/bottom_message.h"
 #include "menu/ui/window.h"
+#include "platform/command_words.h"
 #include "platform/program_start.h"
+#include "platform/sjis.h"
 
 namespace zolt {
 
@@ -16,12 +18,35 @@ void rebuild_after_command(MenuState& state, int page, int row) {
   if (state.rebuild_main_screen != nullptr) state.rebuild_main_screen(state, page, row);
 }
 
+// The labels of the environment settings that name the tools.
+const char* tool_label(ToolSetting tool) {
+  switch (tool) {
+    case ToolSetting::work_editor: return "作業用ｴﾃﾞｨﾀｰ";
+    case ToolSetting::config_editor: return "ｺﾝﾌｨｸﾞｴﾃﾞｨﾀｰ";
+    case ToolSetting::filer: return "ファイル操作";
+  }
+  return "";
+}
+
 }  // namespace
 
 void run_command_and_redraw(MenuState& state, const std::string& command, int page, int row) {
   clear_graphic_pages(state);
   state.host.run_command_line(command);
   rebuild_after_command(state, page, row);
+}
+
+bool command_program_found(MenuState& state, const std::string& command) {
+  const std::string word = program_word(command);
+  if (word.empty() || names_interpreter_command(word)) return true;
+  return state.host.dos.find_program(word).has_value();
+}
+
+bool tool_missing(MenuState& state, ToolSetting tool, const std::string& command) {
+  if (command_program_found(state, command)) return false;
+  const std::string head = std::string(tool_label(tool)) + ": ";
+  show_bottom_message(state, message_with_path(head, program_word(command) + " が見つかりません(TABで設定)"), true, true);
+  return true;
 }
 
 void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row) {

@@ -16,6 +16,23 @@ void run_command_and_redraw(MenuState& state, const std::string& command, int pa
 // the menu drawn again.
 void run_zol_and_redraw(MenuState& state, const std::string& command, int page, int row);
 
+// The settings whose programs the menu starts: the work editor, the config
+// editor and the file manager of the environment settings.
+enum class ToolSetting { work_editor, config_editor, filer };
+
+// Whether the program that a command line names can be run: one of the
+// interpreter's own commands, or a program that the interpreter would find
+// (Dos::find_program: the drives along the DOS PATH, beside these programs,
+// the host's PATH). An empty command line names none and counts as found.
+bool command_program_found(MenuState& state, const std::string& command);
+
+// Before a tool setting's command line runs: when its program cannot be
+// found (a fresh set-up's work editor is VZ, the PC-98 editor, which a host
+// seldom has), row 25 names the setting and the program and says that TAB
+// (the environment settings) sets another, until a key; true then, and the
+// caller runs nothing. Otherwise false.
+bool tool_missing(MenuState& state, ToolSetting tool, const std::string& command);
+
 // An editor on one file: editor, a blank and the file through the command
 // interpreter, on the cleared screen. A file that the interpreter would
 // refuse to hand to a host program (reached through a symbolic link that

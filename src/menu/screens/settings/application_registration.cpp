@@ -3,13 +3,13 @@
 // letter; each field is checked when it is left, and RETURN on the shortcut
 // field registers.
 //
+// The rules by which each field takes its value are dialog_rules (shared
+// with the host tool zolt).
+//
 // Choices of ours:
-// - The directory and the extension must also be names that DOS accepts: a
-//   value holding a blank, a control character or one of " * + , ; < = > ?
-//   [ ] | / (and ":" anywhere but after the drive letter) is refused like any
-//   other refused value. Such a name would split the ZOL command line and the
-//   editor command, or name a file DOS cannot open. Host folders with such
-//   names still appear in the browser, as the file system returns them.
+// - The directory and the extension must also be names that DOS accepts
+//   (see dialog_rules.cpp). Host folders with other names still appear in
+//   the browser, as the file system returns them.
 // - Record 0 holds the values being registered only while the start-up file
 //   paths are worked out; it is the blank record again afterwards, because
 //   other procedures rely on record 0 being blank.
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "menu/model/data_files.h"
-#include "menu/model/extension_refused.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
 #include "menu/model/probing.h"
 #include "menu/model/startup_files.h"
@@ -33,7 +33,6 @@
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "menu/ui/window.h"
-#include "platform/dos_text.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -66,22 +65,6 @@ bool is_blank_key(const std::string& k) {
 }
 
 bool is_roll(const std::string& k) { return k == KEY_ROLL_UP || k == KEY_ROLL_DOWN; }
-
-// Characters that no DOS file or folder name holds (the drive's ":" and the
-// "\" separators of a directory are checked by the caller).
-bool invalid_on_dos(const std::string& text, bool separators_allowed) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = sjis::char_length(text, i);
-    if (length == 1) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c < 0x21 || c == 0x7F) return true;
-      if (std::string("\"*+,;<=>?[]|/:").find(static_cast<char>(c)) != std::string::npos) return true;
-      if (c == '\\' && !separators_allowed) return true;
-    }
-    i += length;
-  }
-  return false;
-}
 
 class Registration {
  public:
@@ -240,29 +223,19 @@ void Registration::browse(const std::string& candidate, const std::string& key) 
 }
 
 std::string Registration::validated(int f, const std::string& candidate) const {
-  Dos& dos = state_.host.dos;
-  if (f == NAME || f == CATEGORY) return sjis::cut(trim(candidate), static_cast<std::size_t>(FIELDS[f].width));
+  if (f == NAME) return registered_name(candidate);
+  if (f == CATEGORY) return registered_category(candidate);
   if (f == DIRECTORY) {
-    const std::string v = without_trailing_separator(sjis::cut(trim(sjis::upper_ascii(candidate)), 30));
-    if (v.size() < 2 || v[0] < 'A' || v[0] > 'Z' || v[1] != ':') return {};
-    if (invalid_on_dos(v.substr(2), true)) return {};
-    if (!file_exists(dos, v, EXISTS_NONEMPTY_DIR)) return {};
-    return v;
+    const TakenValue v = registered_directory(candidate);
+    if (v.refused || !file_exists(state_.host.dos, v.value, EXISTS_NONEMPTY_DIR)) return {};
+    return v.value;
   }
-  if (f == EXTENSION) {
-    const std::string v = sjis::cut(trim(sjis::upper_ascii(candidate)), 3);
-    if (extension_refused(state_, v) != 0 || invalid_on_dos(v, false)) return {};
-    return v;
-  }
-  // The shortcut letter.
-  const std::string v = sjis::cut(trim(sjis::upper_ascii(candidate)), 1);
-  if (v.size() != 1 || v[0] < 'A' || v[0] > 'Z' || shortcuts_[static_cast<std::size_t>(v[0] - 'A')] != '0') return {};
-  return v;
+  if (f == EXTENSION) return registered_extension(state_.startupExtension, candidate).value;
+  return registered_shortcut(candidate, shortcuts_).value;
 }
 
 bool Registration::try_registration() {
-  if (trim(value_[NAME]).empty() ||
-      (kind_ != 3 && (trim(value_[DIRECTORY]).empty() || trim(value_[EXTENSION]).empty()))) {
+  if (registration_refused(kind_, value_[NAME], value_[DIRECTORY], value_[EXTENSION]) != 0) {
     error_beep(state_);
     return false;
   }
@@ -308,14 +281,21 @@ std::string Registration::ask_about_files(int launch_class, int& choice) {
   }
 }
 
+// An editor that cannot be found is not started: row 25 says which and how
+// to set another, and the other file's editor still runs.
 void Registration::run_editors(int launch_class) {
   const Settings& s = state_.settings;
-  clear_graphic_pages(state_);
+  const bool own_config_editor = !trim(s.configEditor).empty();
+  const std::string& config_editor = own_config_editor ? s.configEditor : s.workEditor;
+  const bool edit_autoexec = !tool_missing(state_, ToolSetting::work_editor, s.workEditor);
+  bool edit_config = false;
   if (launch_class == LAUNCH_CLASS_ZOL) {
-    run_editor(state_, s.workEditor, autoexec_);
-    const std::string& editor = trim(s.configEditor).empty() ? s.workEditor : s.configEditor;
-    run_editor_and_redraw(state_, editor, config_, page_of(n_), row_of(n_));
-  } else {
+    edit_config = own_config_editor ? !tool_missing(state_, ToolSetting::config_editor, config_editor) : edit_autoexec;
+  }
+  if (edit_config) {
+    if (edit_autoexec) run_editor(state_, s.workEditor, autoexec_);
+    run_editor_and_redraw(state_, config_editor, config_, page_of(n_), row_of(n_));
+  } else if (edit_autoexec) {
     run_editor_and_redraw(state_, s.workEditor, autoexec_, page_of(n_), row_of(n_));
   }
 }

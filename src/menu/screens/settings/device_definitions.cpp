@@ -14,6 +14,7 @@
 #include "menu/screens/settings/device_definitions.h"
 
 #include "menu/model/data_files.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
 #include "menu/model/probing.h"
 #include "menu/screens/launch/outside_command.h"
@@ -72,8 +73,9 @@ void edit_slot(MenuState& state, int n, int cursor, std::string& name, char& fla
     text = edit_field(state, name, NAME_WIDTH, key, 0);
   } while (key != KEY_RETURN && key != KEY_ESC);
   if (key != KEY_RETURN || trim(text).empty()) return;
-  name = trim(text);
+  name = device_name(text);
   flag = '1';
+  if (tool_missing(state, ToolSetting::work_editor, state.settings.workEditor)) return;
   run_editor_and_redraw(state, state.settings.workEditor, definition_file(state, cursor), page_of(n), row_of(n));
   draw_frame(state);
 }
@@ -88,7 +90,7 @@ void finish_device_definitions(MenuState& state, const std::array<std::string, 1
     const std::string path = definition_file(state, slot);
     const bool exists = file_exists(state.host.dos, path, EXISTS_ANY);
     settings.deviceNames[i] = names[i];
-    if (i < flags.size() && flags[i] == '1' && !trim(names[i]).empty() && exists) {
+    if (i < flags.size() && flags[i] == '1' && device_slot_defined(names[i], exists)) {
       mask |= device_bit(slot);
     } else {
       delete_if_present(state, path);
@@ -107,8 +109,7 @@ int edit_device_definitions(MenuState& state, int n) {
   std::array<std::string, 16> names{};
   for (int slot = 1; slot <= DEVICE_SLOTS; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
-    if (!trim(settings.deviceNames[i]).empty() &&
-        file_exists(state.host.dos, definition_file(state, slot), EXISTS_ANY)) {
+    if (device_slot_defined(settings.deviceNames[i], file_exists(state.host.dos, definition_file(state, slot), EXISTS_ANY))) {
       names[i] = settings.deviceNames[i];
       flags[i] = '1';
     }

@@ -2,16 +2,19 @@
 #include "menu/screens/settings/environment_settings.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "menu/model/data_files.h"
-#include "menu/model/extension_refused.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
+#include "menu/screens/launch/outside_command.h"
 #include "menu/screens/settings/dialog_item.h"
 #include "menu/screens/settings/numeric_text.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/sound.h"
 #include "menu/ui/window.h"
+#include "platform/command_words.h"
 #include "platform/sjis.h"
 
 namespace zolt {
@@ -39,6 +42,41 @@ std::string saver_text(const std::string& text) {
   return sjis::cut(decimal_form(numeric_value(sjis::trim(text))), SHORT_WIDTH);
 }
 
+// The host's own editor ($VISUAL, else $EDITOR) as the work editor setting
+// would name it: the program by its name alone (the interpreter reads a
+// host path such as /usr/bin/vim as a DOS path), with its arguments; ""
+// when neither is set, names a program the interpreter would not find,
+// holds a control character or does not fit the field.
+std::string host_editor(MenuState& state, std::string& variable) {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const std::optional<std::string> value = state.host.dos.get_env(name);
+    if (!value || sjis::trim(*value).empty()) continue;
+    variable = name;
+    std::string line = sjis::trim(*value);
+    for (unsigned char c : line) {
+      if (c < 0x20 || c == 0x7F) return {};
+    }
+    const std::string word = program_word(line);
+    const std::size_t slash = word.rfind('/');
+    if (slash != std::string::npos) line = line.substr(line.find(word) + slash + 1);
+    if (line.size() > TEXT_WIDTH || !command_program_found(state, line)) return {};
+    return line;
+  }
+  return {};
+}
+
+// A hint on row 25 while the work editor that is set cannot be found (a
+// first run's VZ on a host without it): the host's own editor, to be typed
+// in. The settings keep what they hold until the user confirms.
+bool show_editor_hint(MenuState& state) {
+  if (command_program_found(state, state.settings.workEditor)) return false;
+  std::string variable;
+  const std::string editor = host_editor(state, variable);
+  if (editor.empty()) return false;
+  put_text(state.host.screen, 25, 1, 7, sjis::cut("ヒント: 作業用ｴﾃﾞｨﾀｰに " + editor + " ($" + variable + ") が使えます", TEXT_COLS));
+  return true;
+}
+
 }  // namespace
 
 int environment_settings(MenuState& state) {
@@ -49,6 +87,7 @@ int environment_settings(MenuState& state) {
   reset_bottom_line(state);
   put_text(screen, 6, 15, state.colours.colour_title, "☆ＺＯＬＴ環境設定");
   put_text(screen, 22, 22, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [別ｼｽﾃﾑ拡張子]で[RET]:登録");
+  const bool hint_shown = show_editor_hint(state);
 
   // work[i - 1] is item i.
   std::array<std::string, ITEMS> work = {
@@ -79,30 +118,27 @@ int environment_settings(MenuState& state) {
     if (current == SAVER_ITEM) {
       text = saver_text(edited);
     } else if (current == EXTENSION_ITEM) {
-      text = extension_refused(state, edited) != 0 ? std::string() : sjis::upper_ascii(edited);
+      text = other_system_extension(state.startupExtension, edited).refused ? std::string() : sjis::upper_ascii(edited);
     } else {
       text = edited;
     }
 
     if (key == KEY_RETURN && current == EXTENSION_ITEM) {
-      if (sjis::trim(work[0]).empty()) {
+      if (work_editor_refused(work[0])) {
         // No work editor: the confirmation is refused and the cursor goes
         // round to the first item.
         error_beep(state);
         current = 1;
         continue;
       }
-      const auto text_of = [&](int item) {
-        return sjis::cut(sjis::trim(work[static_cast<std::size_t>(item - 1)]), TEXT_WIDTH);
-      };
+      const auto text_of = [&](int item) { return setting_text(work[static_cast<std::size_t>(item - 1)]); };
       settings.workEditor = text_of(1);
       settings.configEditor = text_of(2);
       settings.filer = text_of(3);
       settings.externalSaver = text_of(4);
       settings.fastBootParameters = text_of(6);
       settings.saverMinutes = nearest_even_integer(numeric_value(work[SAVER_ITEM - 1]));
-      settings.otherSystemExtension =
-          sjis::upper_ascii(sjis::cut(sjis::trim(work[EXTENSION_ITEM - 1]), SHORT_WIDTH));
+      settings.otherSystemExtension = other_system_extension(state.startupExtension, work[EXTENSION_ITEM - 1]).value;
       result = 1;
       break;
     }
@@ -117,6 +153,7 @@ int environment_settings(MenuState& state) {
 
   screen.set_text_colour(7);
   clear_area(state, 15, 6, 65, 22);
+  if (hint_shown) reset_bottom_line(state);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
 #include "menu/screens/settings/dialog_item.h"
 #include "menu/ui/keys.h"
@@ -68,7 +69,7 @@ int external_command_settings(MenuState& state) {
 
     std::string& line = work[static_cast<std::size_t>(current - 1)];
     std::string key;
-    line = sjis::trim(edit_dialog_item(state, slot_row(current), 28, line, LINE_WIDTH, key));
+    line = setting_text(edit_dialog_item(state, slot_row(current), 28, line, LINE_WIDTH, key));
 
     if (key == KEY_RETURN && current == SLOTS) {
       for (std::size_t i = 0; i < work.size(); ++i) settings.externalCommands[i] = work[i];

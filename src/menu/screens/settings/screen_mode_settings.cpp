@@ -5,6 +5,7 @@
 
 #include "menu/model/menu_state.h"
 #include "menu/screens/settings/dialog_item.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/screens/settings/numeric_text.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/window.h"
@@ -63,7 +64,7 @@ int screen_mode_settings(MenuState& state) {
     } else {
       const std::string edited = edit_dialog_item(state, COLOUR_ROW, 30, colour_text(colour), COLOUR_WIDTH, key);
       const int value = nearest_even_integer(numeric_value(edited));
-      colour = ((value % 16) + 16) % 16;
+      colour = selection_colour_of(value);
     }
 
     if (key == KEY_RETURN && current == 1) {

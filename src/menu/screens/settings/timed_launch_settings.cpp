@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menu/model/data_files.h"
+#include "menu/model/dialog_rules.h"
 #include "menu/model/menu_state.h"
 #include "menu/ui/keys.h"
 #include "menu/ui/window.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int ITEMS = 3;
 const std::string DIGITS = "1234567890";
-// The setting's default, which also completes a value that is too short.
-const std::string DEFAULT_TIMED_LAUNCH = "00:0011";
 
 // Each label is 11 columns wide: the separator at column 29, the value from
 // column 30.
@@ -49,18 +48,9 @@ int timed_launch_settings(MenuState& state) {
   put_text(screen, 8, 15, state.colours.colour_title, "☆時間指定起動の設定");
   put_text(screen, 18, 26, state.colours.colour_guide, "[ESC]:ｷｬﾝｾﾙ終了 / [管理番号]で[RET]:登録");
 
-  // Exactly seven characters: a value shorter than that (only a damaged
-  // settings file gives one) is completed from the default, a longer one
-  // cut, and a byte that is no printable ASCII character (which could not
-  // be shown or typed over one position at a time) is the default's
-  // character there.
-  std::string work = state.settings.timedLaunch.substr(0, 7);
-  if (work.size() < DEFAULT_TIMED_LAUNCH.size()) work += DEFAULT_TIMED_LAUNCH.substr(work.size());
-  for (std::size_t i = 0; i < work.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(work[i]);
-    if (c < 0x20 || c > 0x7E) work[i] = DEFAULT_TIMED_LAUNCH[i];
-  }
-  work[2] = ':';
+  // Exactly seven characters (dialog_rules: a damaged value is completed
+  // from the default).
+  std::string work = timed_launch_working_value(state.settings.timedLaunch);
   int current = 1;
   int position = 1;   // the digit of the time being typed, 1-4
   int result = 0;

@@ -68,6 +68,7 @@ class LaunchTest : public ::testing::Test {
     state_.settings.fastBootParameters = "ODE5S ODE5O";
     fs::create_directories(root_ + "/ZOLT");
     fs::create_directories(root_ + "/GAME");
+    std::ofstream(root_ + "/VZ.COM");   // the work editor is there to be found
     set_record(1, 2, "C:\\GAME", "GAM");
   }
   ~LaunchTest() override {
@@ -665,6 +666,32 @@ TEST_F(LaunchTest, CommandBatchGoldenBytes) {
   EXPECT_NE(write_command_batch(state_, 11, 1), 0);
   EXPECT_NE(write_command_batch(state_, 0, 1), 0);
   EXPECT_FALSE(exists("ZOLT_BAT.BAT"));
+}
+
+// An external command that begins with a tool's macro needs that tool's
+// program: when it cannot be found, row 25 says so and nothing is handed
+// over (the launcher would only flash "Bad command or file name").
+TEST_F(LaunchTest, CommandBatchOfAToolThatCannotBeFoundIsNotWritten) {
+  state_.settings.externalCommands[0] = "$$E1 $$A";
+  state_.settings.externalCommands[1] = "$$F";
+  state_.settings.externalCommands[2] = "DIR /W";   // the interpreter's own: not checked here
+  state_.settings.workEditor = "NOSUCH /X";
+  state_.settings.filer = "C:\\GAME\\FD";
+  front_.inner.push_wait_ms(100);   // typed after the message shows (type-ahead is dropped)
+  front_.inner.push_key("\r");
+  EXPECT_EQ(write_command_batch(state_, 1, 1), COMMAND_TOOL_MISSING);
+  EXPECT_FALSE(exists("ZOLT_BAT.BAT"));
+  ASSERT_TRUE(front_.last.has_value());
+  EXPECT_EQ(front_.last->row_text(25), sjis::pad("作業用ｴﾃﾞｨﾀｰ: NOSUCH が見つかりません(TABで設定) Hit Any Key.", 80));
+  EXPECT_EQ(front_.inner.sounds, std::vector<SoundKind>{SoundKind::error_beep});
+  front_.inner.push_wait_ms(100);   // typed after the message shows (type-ahead is dropped)
+  front_.inner.push_key("\r");
+  EXPECT_EQ(write_command_batch(state_, 2, 1), COMMAND_TOOL_MISSING);
+  EXPECT_FALSE(exists("ZOLT_BAT.BAT"));
+  EXPECT_EQ(write_command_batch(state_, 3, 1), COMMAND_BATCH_WRITTEN);
+  std::ofstream(root_ + "/GAME/FD.EXE");
+  EXPECT_EQ(write_command_batch(state_, 2, 1), COMMAND_BATCH_WRITTEN);
+  EXPECT_EQ(get("ZOLT_BAT.BAT"), "@ECHO OFF\r\nC:\\GAME\\FD\r\n");
 }
 
 TEST_F(LaunchTest, CommandBatchThatCannotBeWrittenIsShown) {

@@ -228,6 +228,29 @@ TEST_F(Registration, MissingStartUpFilesForceTheEditors) {
   keys({KEY_RETURN});
   EXPECT_EQ(register_application(state(), 15), 1);
   EXPECT_EQ(command_lines(), (std::vector<std::string>{"VZ C:\\GAMES\\AUTOEXEC.DAT", "MI C:\\GAMES\\CONFIG.DAT"}));
+
+  // An editor that cannot be found is not started (row 25 says so until a
+  // key); the other still edits its file, and the entry is registered.
+  TearDown();
+  SetUp();
+  state().settings.configEditor = "NOSUCH";
+  fill({.kind_keys = {}, .extension = "dat"});
+  keys({KEY_RETURN});
+  front().push_wait_ms(100);   // the message's key, typed once it shows
+  keys({KEY_RETURN});
+  EXPECT_EQ(register_application(state(), 15), 1);
+  EXPECT_EQ(command_lines(), std::vector<std::string>{"VZ C:\\GAMES\\AUTOEXEC.DAT"});
+  EXPECT_EQ(record(15).kind, 1);
+  TearDown();
+  SetUp();
+  state().settings.workEditor = "NOSUCH";
+  fill({.kind_keys = {}, .extension = "dat"});
+  keys({KEY_RETURN});
+  front().push_wait_ms(100);
+  keys({KEY_RETURN});
+  EXPECT_EQ(register_application(state(), 15), 1);
+  EXPECT_EQ(command_lines(), std::vector<std::string>{});
+  EXPECT_EQ(record(15).kind, 1);
 }
 
 // A start-up file that is a symbolic link out of its drive: no editor is

@@ -1,4 +1,6 @@
 // The environment settings dialog.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "menu/screens/settings/environment_settings.h"
 #include "menu/screens/settings/settings_fixture.h"
 #include "menu/ui/keys.h"
+#include "platform/sjis.h"
 
 namespace zolt::testing_main_menu {
 namespace {
@@ -55,6 +58,50 @@ TEST_F(EnvironmentSettings, OpensOnTheFirstItemWithTheSettings) {
   // The window's fill and the bottom line blanked.
   EXPECT_EQ(cell_pixel(0, 14, 40), WINDOW_FILL);
   EXPECT_EQ(text_at(25, 1, 80), std::string(80, ' '));
+}
+
+// While the work editor cannot be found (a first run's VZ on a host that
+// has none), row 25 offers the host's own editor from $VISUAL or $EDITOR,
+// by the name the interpreter finds it by; the setting itself stays.
+TEST_F(EnvironmentSettings, AWorkEditorThatCannotBeFoundGetsTheHostsEditorAsAHint) {
+  struct Case {
+    const char* work_editor;
+    const char* visual;   // nullptr: unset
+    const char* editor;
+    std::string hint;     // row 25 ("" = blank)
+  };
+  const std::vector<Case> cases = {
+      {"NOSUCH", "/bin/sh -x", "cat", "ヒント: 作業用ｴﾃﾞｨﾀｰに sh -x ($VISUAL) が使えます"},
+      {"NOSUCH", nullptr, "sh", "ヒント: 作業用ｴﾃﾞｨﾀｰに sh ($EDITOR) が使えます"},
+      {"NOSUCH", "", "sh", "ヒント: 作業用ｴﾃﾞｨﾀｰに sh ($EDITOR) が使えます"},
+      {"VZ", "sh", nullptr, ""},                        // found: no hint
+      {"NOSUCH", "no-such-editor", nullptr, ""},        // the host's is not there either
+      {"NOSUCH", "sh\x1b[2J", nullptr, ""},             // a control character: not shown
+      {"NOSUCH", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.work_editor) + " / " + (c.visual ? c.visual : "-") + " / " + (c.editor ? c.editor : "-"));
+    TearDown();
+    SetUp();
+    c.visual ? ::setenv("VISUAL", c.visual, 1) : ::unsetenv("VISUAL");
+    c.editor ? ::setenv("EDITOR", c.editor, 1) : ::unsetenv("EDITOR");
+    state().settings.workEditor = c.work_editor;
+    run_until_waiting(environment_settings);
+    EXPECT_EQ(text_at(25, 1, 80), sjis::pad(c.hint, 80));
+    EXPECT_EQ(value_of_item(1), c.work_editor);
+  }
+  ::unsetenv("VISUAL");
+  ::unsetenv("EDITOR");
+  // ESC leaves the setting and the bottom line as they were.
+  TearDown();
+  SetUp();
+  ::setenv("EDITOR", "sh", 1);
+  state().settings.workEditor = "NOSUCH";
+  keys({KEY_ESC});
+  EXPECT_EQ(environment_settings(state()), 0);
+  EXPECT_EQ(state().settings.workEditor, "NOSUCH");
+  EXPECT_EQ(text_at(25, 1, 80), std::string(80, ' '));
+  ::unsetenv("EDITOR");
 }
 
 TEST_F(EnvironmentSettings, EscapeAfterEditsChangesNothing) {

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds what the demo needs (the demo_programs target) into build-demo/, a
+# folder of its own, so that the demo and the test command (build/, Release)
+# never rebuild each other's programs. When nothing under src/ and no
+# CMakeLists.txt changed since the last build here, the build is not even
+# asked: a second start of the demo waits for no build tool.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-demo
+stamp=$build/.demo-built
+if [ -f "$stamp" ] && [ -x "$build/bin/ZOLT306" ] && [ -z "$(find src CMakeLists.txt -newer "$stamp" -print -quit)" ]; then
+  exit 0
+fi
+echo "== building into $build/"
+# The stamp is taken before the build, so that a file changed while it runs
+# counts as changed next time.
+mkdir -p "$build"
+touch "$stamp.new"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target demo_programs >/dev/null
+mv "$stamp.new" "$stamp"
