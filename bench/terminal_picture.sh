@@ -40,7 +40,7 @@ secs=${SECS:-10}
 bash scripts/deps.sh
 echo "== building into $build/"
 cmake -S . -B "$build" -DZOLT_BENCH=OFF >/dev/null
-cmake --build "$build" -j 4 --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB zolt_window make_demo >/dev/null
+cmake --build "$build" -j 4 --target ZOLT306 ZOLT_EXE COMMAND ZOL ADDDRV DELDRV ATTRIB zolt_window_program make_demo >/dev/null
 bin="$repo/$build/bin"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zolt-bench.XXXXXX")

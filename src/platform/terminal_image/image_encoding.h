@@ -9,6 +9,10 @@
 
 namespace zolt::terminal {
 
+// The picture as it is composed (picture::Composer::dots): 640 x 400 dots,
+// each 0x00RRGGBB, row after row.
+using Dots = const std::uint32_t*;
+
 // A rectangle of the picture (in its own dots), scaled by a whole number
 // and drawn with its top left corner at (x, y) of the terminal's pixels.
 struct Band {
@@ -29,12 +33,11 @@ enum class SixelPlace : std::uint8_t { cursor, corner };
 // the band and the columns to its left are skipped, and the image starts at
 // the top of the band's first sixel row (six pixels). Either way the
 // image's pixels that are not the band's are left as they are.
-std::string sixel_band(const picture::Picture& picture, const Band& band, int max_colours, SixelPlace place,
-                       int cell_w, int cell_h);
+std::string sixel_band(Dots picture, const Band& band, int max_colours, SixelPlace place, int cell_w, int cell_h);
 
 // One band as a kitty graphics image of id (and placement 1) at its place,
 // the cursor left where it is; cell_w x cell_h the terminal's cell.
-std::string kitty_band(const picture::Picture& picture, const Band& band, int cell_w, int cell_h, unsigned id);
+std::string kitty_band(Dots picture, const Band& band, int cell_w, int cell_h, unsigned id);
 // The end of an image (and its data) that a newer one covers.
 std::string kitty_delete(unsigned id);
 // Every image gone.

@@ -83,7 +83,7 @@ struct Image {
 
 // The image's pixels as colour indexes; false when the band has more colours
 // than limit.
-bool index_pixels(const picture::Picture& p, const Band& band, const Image& image, Colours& colours,
+bool index_pixels(Dots p, const Band& band, const Image& image, Colours& colours,
                   std::vector<unsigned char>& pixels) {
   const int s = band.scale;
   const auto w = static_cast<std::size_t>(image.width);
@@ -94,11 +94,11 @@ bool index_pixels(const picture::Picture& p, const Band& band, const Image& imag
   unsigned char last_index = UNTOUCHED;
   for (int y = 0; y < band.dots.h; ++y) {
     unsigned char* const row = pixels.data() + static_cast<std::size_t>(image.lead_y + y * s) * w + image.lead_x;
-    const std::uint8_t* dot = p.rgb.data() + (static_cast<std::size_t>(band.dots.y + y) * GRAPHIC_WIDTH +
-                                              static_cast<std::size_t>(band.dots.x)) * 3;
+    const std::uint32_t* dot = p + static_cast<std::size_t>(band.dots.y + y) * GRAPHIC_WIDTH +
+                               static_cast<std::size_t>(band.dots.x);
     const int dots = band.dots.w;
-    for (int x = 0; x < dots; ++x, dot += 3) {
-      const std::uint32_t rgb = static_cast<std::uint32_t>(dot[0]) << 16 | static_cast<std::uint32_t>(dot[1]) << 8 | dot[2];
+    for (int x = 0; x < dots; ++x) {
+      const std::uint32_t rgb = dot[x] & 0xFFFFFF;
       if (rgb != last_rgb) {
         const int index = colours.index(rgb);
         if (index < 0) return false;
@@ -205,12 +205,12 @@ bool encode(const Image& image, std::vector<unsigned char>& pixels, Colours& col
   return true;
 }
 
-void encode_or_split(const picture::Picture& p, const Band& band, int max_colours, SixelPlace place, int cell_w,
+void encode_or_split(Dots p, const Band& band, int max_colours, SixelPlace place, int cell_w,
                      int cell_h, std::string& out);
 
 // Halves of a band, by rows while it is taller than a sixel row, then by
 // columns.
-void split(const picture::Picture& p, const Band& band, int max_colours, SixelPlace place, int cell_w, int cell_h,
+void split(Dots p, const Band& band, int max_colours, SixelPlace place, int cell_w, int cell_h,
            std::string& out) {
   Band a = band, b = band;
   if (band.dots.h > 1 && band.dots.h * band.scale > 6) {
@@ -239,7 +239,7 @@ Colours colours_for(int max_colours) {
 
 // The image's pixels and data for the band; false when its colours do not
 // fit.
-bool image_data(const picture::Picture& p, const Band& band, Image& image, int max_colours, std::string& data) {
+bool image_data(Dots p, const Band& band, Image& image, int max_colours, std::string& data) {
   image.width = image.lead_x + band.dots.w * band.scale;
   // At least a whole sixel row: for an image less than six pixels tall,
   // libsixel 1.10 writes a new line before the data (the rows added are
@@ -254,7 +254,7 @@ bool image_data(const picture::Picture& p, const Band& band, Image& image, int m
 
 // One image at the cursor, placed at the cell (row, col) (from 0), whose
 // corner is the image's; false when the band's colours do not fit.
-bool cursor_image(const picture::Picture& p, const Band& band, int max_colours, int row, int col, int cell_w,
+bool cursor_image(Dots p, const Band& band, int max_colours, int row, int col, int cell_w,
                   int cell_h, std::string& out) {
   Image image;
   image.lead_x = band.x - col * cell_w;
@@ -281,7 +281,7 @@ bool cursor_image(const picture::Picture& p, const Band& band, int max_colours, 
 // each of the three cells they may start at, and the shortest is sent.
 constexpr int SMALL_BAND = 2048;
 
-void encode_or_split(const picture::Picture& p, const Band& band, int max_colours, SixelPlace place, int cell_w,
+void encode_or_split(Dots p, const Band& band, int max_colours, SixelPlace place, int cell_w,
                      int cell_h, std::string& out) {
   const int s = band.scale;
   if (place == SixelPlace::cursor) {
@@ -359,8 +359,7 @@ void encode_or_split(const picture::Picture& p, const Band& band, int max_colour
 
 }  // namespace
 
-std::string sixel_band(const picture::Picture& picture, const Band& band, int max_colours, SixelPlace place,
-                       int cell_w, int cell_h) {
+std::string sixel_band(Dots picture, const Band& band, int max_colours, SixelPlace place, int cell_w, int cell_h) {
   std::string out;
   if (band.dots.w <= 0 || band.dots.h <= 0) return out;
   encode_or_split(picture, band, max_colours, place, cell_w, cell_h, out);

@@ -44,7 +44,7 @@ class TerminalPicture final : public TerminalImage {
       return out;
     }
     if (everything) {
-      sent_ = composer_.picture();
+      std::copy_n(composer_.dots(), sent_.size(), sent_.begin());
       changed.assign(1, picture::DotRect{0, 0, GRAPHIC_WIDTH, GRAPHIC_HEIGHT});
     } else {
       std::erase_if(changed, [this](picture::DotRect& r) { return !take_difference(r); });
@@ -57,7 +57,7 @@ class TerminalPicture final : public TerminalImage {
         out += at_cursor ? "\x1b[?80l" : "\x1b[?80h";
         display_mode = !at_cursor;
       }
-      out += sixel_band(composer_.picture(), band, g_.colour_registers,
+      out += sixel_band(composer_.dots(), band, g_.colour_registers,
                         at_cursor ? SixelPlace::cursor : SixelPlace::corner, g_.cell_w, g_.cell_h);
     }
     if (display_mode) out += "\x1b[?80l";
@@ -84,10 +84,10 @@ class TerminalPicture final : public TerminalImage {
   // image does, in bytes and in time.)
   bool take_difference(picture::DotRect& r) {
     constexpr int CELL_W = 8;
-    const picture::Picture& now = composer_.picture();
+    const std::uint32_t* now = composer_.dots();
     const auto differs = [&](int x, int y, int n) {
-      const std::size_t at = (static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x)) * 3;
-      return std::memcmp(now.rgb.data() + at, sent_.rgb.data() + at, static_cast<std::size_t>(n) * 3) != 0;
+      const std::size_t at = static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(x);
+      return std::memcmp(now + at, sent_.data() + at, static_cast<std::size_t>(n) * sizeof *now) != 0;
     };
     int first_col = -1, last_col = -1, first_y = -1, last_y = -1;
     for (int y = r.y; y < r.y + r.h; ++y) {
@@ -112,8 +112,8 @@ class TerminalPicture final : public TerminalImage {
         }
     r = picture::DotRect{first_col * CELL_W, first_y, last_x - first_col * CELL_W + 1, last_y - first_y + 1};
     for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::size_t at = (static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x)) * 3;
-      std::memcpy(sent_.rgb.data() + at, now.rgb.data() + at, static_cast<std::size_t>(r.w) * 3);
+      const std::size_t at = static_cast<std::size_t>(y) * GRAPHIC_WIDTH + static_cast<std::size_t>(r.x);
+      std::copy_n(now + at, r.w, sent_.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return true;
   }
@@ -121,7 +121,7 @@ class TerminalPicture final : public TerminalImage {
   std::string kitty_row(int row) {
     const picture::DotRect strip{0, row * 16, GRAPHIC_WIDTH, 16};
     const unsigned id = next_id_++;
-    std::string out = kitty_band(composer_.picture(), band_of(strip), g_.cell_w, g_.cell_h, id);
+    std::string out = kitty_band(composer_.dots(), band_of(strip), g_.cell_w, g_.cell_h, id);
     unsigned& shown = kitty_ids_[static_cast<std::size_t>(row)];
     if (shown != 0) out += kitty_delete(shown);
     shown = id;
@@ -133,7 +133,8 @@ class TerminalPicture final : public TerminalImage {
   ImageGeometry g_;
   std::unique_ptr<picture::Fonts> fonts_;
   picture::Composer composer_;
-  picture::Picture sent_;   // sixel: what the terminal shows
+  // Sixel: what the terminal shows, dots as the composer's.
+  std::vector<std::uint32_t> sent_ = std::vector<std::uint32_t>(static_cast<std::size_t>(GRAPHIC_WIDTH) * GRAPHIC_HEIGHT);
   std::array<unsigned, TEXT_ROWS> kitty_ids_{};
   unsigned next_id_ = 7000;   // ours; the start-up query used 31
 };
