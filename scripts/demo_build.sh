@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds what the demo needs (the demo_programs target) into build-demo/, a
 # folder of its own, so that the demo and the test command (build/, Release)
-# never rebuild each other's programs. When nothing under src/ and no
-# CMakeLists.txt changed since the last build here, the build is not even
+# never rebuild each other's programs. When nothing under src/ or cmake/ and
+# no CMakeLists.txt changed since the last build here, the build is not even
 # asked: a second start of the demo waits for no build tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-demo
 stamp=$build/.demo-built
-if [ -f "$stamp" ] && [ -x "$build/bin/ZOLT306" ] && [ -z "$(find src CMakeLists.txt -newer "$stamp" -print -quit)" ]; then
+if [ -f "$stamp" ] && [ -x "$build/bin/ZOLT306" ] && [ -z "$(find src cmake CMakeLists.txt -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
 echo "== building into $build/"
@@ -16,8 +16,12 @@ echo "== building into $build/"
 # counts as changed next time.
 mkdir -p "$build"
 touch "$stamp.new"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_BENCH=OFF >/dev/null
+# What the build tools say is shown only when the build fails.
+log=$build/demo-build.log
+if ! { [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_BENCH=OFF; } >"$log" 2>&1 ||
+   ! cmake --build "$build" -j "$(nproc)" --target demo_programs >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "demo: the build failed (its output above, and in $log)" >&2
+  exit 1
 fi
-cmake --build "$build" -j "$(nproc)" --target demo_programs >/dev/null
 mv "$stamp.new" "$stamp"

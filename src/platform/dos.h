@@ -228,6 +228,14 @@ class Dos {
   // each folder once (whatever the case of its host names).
   int find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
                     DirSearch& search, FindEntry& found) const;
+  // The names find_first and find_next would hand out for pattern and mask,
+  // in their order, without attributes, sizes or host paths: for a command
+  // that needs no more (FOR's set). It decides each entry by the same rules
+  // with less asked of the host: an entry that the folder's listing shows as
+  // a file or a folder takes no stat, and none takes its extended attribute
+  // when the mask admits hidden and system entries alike. The same results
+  // as find_first.
+  int find_names(const std::string& pattern, std::uint8_t mask, std::vector<std::string>& names) const;
 
   // -- environment ---------------------------------------------------------
   // Values are Shift-JIS; the host environment holds them in UTF-8. The DOS
@@ -258,6 +266,12 @@ class Dos {
   // The entries of the folder that search's state names, for find_first and
   // find_first_in.
   int search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const;
+  // The folder part of pattern resolved into search's state, and the name
+  // part; 0 or the DOS error.
+  int begin_search(const std::string& pattern, DirSearch& search, std::string& name_pattern) const;
+  // The entries of that folder that match, into search's state (names only:
+  // each entry with its name alone). 0, file_not_found or access_denied.
+  int collect_entries(const std::string& name_pattern, std::uint8_t mask, DirSearch& search, bool names_only) const;
 
   DriveMap drives_;
   int current_drive_ = 2;

@@ -21,6 +21,10 @@ namespace zolt::dos_internal {
 struct HostName {
   std::string host;   // the host's name (UTF-8)
   std::string dos;    // its Shift-JIS form
+  // The entry's type as the folder listing gave it (DT_REG, DT_DIR, DT_LNK,
+  // ...; DT_UNKNOWN where the file system does not say), so that a search
+  // can tell a file from a folder without a stat.
+  unsigned char type = 0;
 };
 
 // The Shift-JIS form of a host name when DOS can see it: valid UTF-8 with a
@@ -80,6 +84,29 @@ std::uint8_t attributes_with_stat(const std::string& host_path, const struct sta
 // relative to the folder; set to false when it does not, for the next.
 std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const std::string& host_path,
                                   const struct stat& st, std::uint32_t* size, bool& at_calls);
+// How the entries of an open folder keep their hidden, system and archive
+// bits, looked at once for a search that wants no more of each entry than
+// those bits (Dos::find_names).
+struct FolderBits {
+  int fd = -1;             // the open folder (-1: looked at by path)
+  std::string host;        // its host path
+  bool fat = false;        // a FAT file system: its own attribute bytes
+  bool xattrs = true;      // its file system keeps user extended attributes
+  dev_t device = 0;        // without them: the device whose entries hold none
+  bool at_calls = true;    // the kernel takes getxattrat (see attributes_in_folder)
+};
+FolderBits folder_bits(int folder_fd, const std::string& folder_host);
+// The hidden/system/archive bits of the entry name of that folder, one the
+// listing showed as a plain file or a folder: from user.DOSATTRIB, or 0
+// where the folder's file system keeps no extended attributes and the
+// entry lies on it. nullopt when only attributes_in_folder can tell (FAT,
+// an entry of another file system, a read that failed).
+std::optional<std::uint8_t> stored_bits_in_folder(FolderBits& folder, const std::string& name);
+// The same for many names of the folder: bits[i] for names[i]. A big
+// folder's names are read by a few threads at once (each read waits on the
+// kernel alone), which join before it returns.
+void stored_bits_in_folder(FolderBits& folder, const std::vector<const std::string*>& names,
+                           std::vector<std::optional<std::uint8_t>>& bits);
 
 // The folder of a host path ("." for a bare name, "/" for one in the root).
 std::string parent_of(const std::string& host_path);

@@ -19,6 +19,11 @@ namespace dos_internal {
 
 std::optional<std::string> dos_name_of(std::string_view host_name) {
   if (host_name.empty() || host_name == "." || host_name == "..") return std::nullopt;
+  // Plain ASCII is its own Shift-JIS form (most names are).
+  if (std::all_of(host_name.begin(), host_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (host_name.find_first_of(std::string_view("\\/:\0", 4)) != std::string_view::npos) return std::nullopt;
+    return std::string(host_name);
+  }
   std::optional<std::string> name = sjis::from_utf8(host_name);
   if (!name) return std::nullopt;
   for (std::size_t pos = 0; pos < name->size();) {
@@ -40,17 +45,25 @@ std::vector<HostName> list_folder(const std::string& host_folder, bool* listed) 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     if (std::optional<std::string> name = dos_name_of(entry->d_name)) {
-      names.push_back(HostName{entry->d_name, std::move(*name)});
+      names.push_back(HostName{entry->d_name, std::move(*name), entry->d_type});
     }
     errno = 0;
   }
   const bool complete = errno == 0;
   closedir(dir);
   if (listed != nullptr) *listed = complete;
-  std::sort(names.begin(), names.end(), [](const HostName& a, const HostName& b) {
-    return a.dos != b.dos ? a.dos < b.dos : a.host < b.host;
+  // Sorted through their places, so that each name is moved once (a big
+  // folder holds thousands) and each pair compared once.
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&names](std::uint32_t i, std::uint32_t j) {
+    const int by_dos = names[i].dos.compare(names[j].dos);
+    return by_dos != 0 ? by_dos < 0 : names[i].host < names[j].host;
   });
-  return names;
+  std::vector<HostName> sorted;
+  sorted.reserve(names.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(names[i]));
+  return sorted;
 }
 
 std::optional<std::string> strict_utf8(std::string_view sjis) {

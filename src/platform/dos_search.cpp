@@ -1,5 +1,6 @@
 // Directory search as on DOS: find first and find next with the wildcards
 // "*" and "?" and an attribute mask. Every search holds its own state.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,12 +107,11 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
 
 }  // namespace
 
-int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const {
+int Dos::begin_search(const std::string& pattern, DirSearch& search, std::string& name_pattern) const {
   search.state = std::make_unique<DirSearch::State>();
-  found = FindEntry{};
   if (pattern.size() > DOS_PATH_MAX) return dos_error::path_not_found;
 
-  std::string folder_path, name_pattern;
+  std::string folder_path;
   split_pattern(pattern, folder_path, name_pattern);
   int error = dos_error::none;
   std::optional<ResolvedPath> folder = resolve(folder_path, &error);
@@ -123,7 +123,25 @@ int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& se
   search.state->drive = folder->drive;
   search.state->folder_dos = folder->dos_path;
   search.state->folder_host = folder->host_path;
+  return dos_error::none;
+}
+
+int Dos::find_first(const std::string& pattern, std::uint8_t mask, DirSearch& search, FindEntry& found) const {
+  found = FindEntry{};
+  std::string name_pattern;
+  if (const int error = begin_search(pattern, search, name_pattern); error != dos_error::none) return error;
   return search_folder(name_pattern, mask, search, found);
+}
+
+int Dos::find_names(const std::string& pattern, std::uint8_t mask, std::vector<std::string>& names) const {
+  names.clear();
+  DirSearch search;
+  std::string name_pattern;
+  if (const int error = begin_search(pattern, search, name_pattern); error != dos_error::none) return error;
+  if (const int error = collect_entries(name_pattern, mask, search, true); error != dos_error::none) return error;
+  names.reserve(search.state->entries.size());
+  for (FindEntry& entry : search.state->entries) names.push_back(std::move(entry.name));
+  return dos_error::none;
 }
 
 int Dos::find_first_in(const DirSearch& parent, const std::string& name_pattern, std::uint8_t mask,
@@ -146,6 +164,12 @@ int Dos::find_first_in(const DirSearch& parent, const std::string& name_pattern,
 
 int Dos::search_folder(const std::string& name_pattern, std::uint8_t mask, DirSearch& search,
                        FindEntry& found) const {
+  if (const int error = collect_entries(name_pattern, mask, search, false); error != dos_error::none) return error;
+  return find_next(search, found);
+}
+
+int Dos::collect_entries(const std::string& name_pattern, std::uint8_t mask, DirSearch& search,
+                         bool names_only) const {
   DirSearch::State& state = *search.state;
   // Only the volume label was asked for, and the host has none.
   if (mask == dos_attr::volume || name_pattern.empty()) return dos_error::file_not_found;
@@ -169,9 +193,54 @@ int Dos::search_folder(const std::string& name_pattern, std::uint8_t mask, DirSe
   // Names are looked at inside the open folder, not by their whole path.
   const int folder_fd = ::open(state.folder_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   bool at_calls = folder_fd >= 0;
+  // A names-only search need not read user.DOSATTRIB when hidden and system
+  // entries are both admitted: no bit it holds could turn an entry away.
+  const bool stored_bits_matter = (mask & (dos_attr::hidden | dos_attr::system)) != (dos_attr::hidden | dos_attr::system);
+  FolderBits bits;
+  if (names_only && stored_bits_matter) bits = folder_bits(folder_fd, state.folder_host);
+  // First what the listing alone decides; a names-only search then reads
+  // the stored bits of all its plain files and folders at once (in
+  // parallel in a big folder); the rest go the whole way, in order.
+  enum class Way : std::uint8_t { admit, read_bits, whole };
+  struct Matched {
+    HostName* name;
+    Way way;
+    std::uint8_t attributes;   // what the listing says (admit, read_bits)
+  };
+  std::vector<Matched> matched;
+  std::vector<const std::string*> to_read;
   for (HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
-    const std::string host = host_join(state.folder_host, name.host);
+    if (names_only && (name.type == DT_REG || name.type == DT_DIR)) {
+      // The listing says file or folder, which is all of the entry that
+      // counts here but its stored bits (read-only and archive never turn
+      // an entry away).
+      const std::uint8_t attributes = name.type == DT_DIR ? dos_attr::directory : 0;
+      if (!mask_admits(attributes, mask)) continue;
+      if (stored_bits_matter) to_read.push_back(&name.host);
+      matched.push_back({&name, stored_bits_matter ? Way::read_bits : Way::admit, attributes});
+      continue;
+    }
+    matched.push_back({&name, Way::whole, 0});
+  }
+  std::vector<std::optional<std::uint8_t>> stored;
+  if (!to_read.empty()) stored_bits_in_folder(bits, to_read, stored);
+  std::size_t next_stored = 0;
+  for (const Matched& m : matched) {
+    HostName& name = *m.name;
+    if (m.way == Way::admit) {
+      state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
+      continue;
+    }
+    if (m.way == Way::read_bits) {
+      // Where the bits cannot be read this way (FAT, an entry of another
+      // file system), the entry goes the whole way below.
+      if (const std::optional<std::uint8_t>& bits_read = stored[next_stored++]) {
+        if (mask_admits(m.attributes | *bits_read, mask)) state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
+        continue;
+      }
+    }
+    std::string host = host_join(state.folder_host, name.host);
     struct stat link {};
     if ((folder_fd >= 0 ? ::fstatat(folder_fd, name.host.c_str(), &link, AT_SYMLINK_NOFOLLOW)
                         : ::lstat(host.c_str(), &link)) != 0) {
@@ -189,11 +258,15 @@ int Dos::search_folder(const std::string& name_pattern, std::uint8_t mask, DirSe
         S_ISLNK(link.st_mode) ? attributes_of_host(host, &size)
                               : attributes_in_folder(folder_fd, name.host, host, link, &size, at_calls);
     if (!attributes || !mask_admits(*attributes, mask)) continue;
-    state.entries.push_back(FindEntry{std::move(name.dos), *attributes, size, host});
+    if (names_only) {
+      state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
+    } else {
+      state.entries.push_back(FindEntry{std::move(name.dos), *attributes, size, std::move(host)});
+    }
   }
   if (folder_fd >= 0) ::close(folder_fd);
   if (state.entries.empty()) return dos_error::file_not_found;
-  return find_next(search, found);
+  return dos_error::none;
 }
 
 int Dos::find_next(DirSearch& search, FindEntry& found) const {

@@ -1,10 +1,12 @@
 // DOS attributes and directory search.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/xattr.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -297,6 +299,132 @@ TEST_F(DosSearch, HostNamesDosCannotShowAreSkipped) {
   Dos& dos = drives.dos();
   EXPECT_EQ(all_names(dos, "C:\\SKIP\\*.*", dos_attr::all),
             (std::vector<std::string>{".", "..", "LINK.TXT", "表示.TXT"}));
+}
+
+// The names-only search (FOR's) decides each entry with fewer host calls:
+// for every kind of entry, mask and pattern it finds exactly the names, in
+// the order, and the errors of find_first and find_next.
+TEST_F(DosSearch, NamesOnlyFindsWhatTheFullSearchFinds) {
+  for (const char* name : {"IO.SYS", "HID.TXT", "RO.TXT", "JUNK.TXT", "SUB/IN.TXT", "SUB/HIDIN.TXT"}) {
+    drives.write(std::string("C/") + name, "x");
+  }
+  drives.make_folder("C/HIDDIR");
+  Dos& dos = drives.dos();
+  if (xattrs()) {
+    ASSERT_EQ(dos.set_attributes("C:\\IO.SYS", dos_attr::hidden | dos_attr::system), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\HID.TXT", dos_attr::hidden | dos_attr::archive), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\RO.TXT", dos_attr::read_only | dos_attr::archive), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\SUB\\HIDIN.TXT", dos_attr::system), 0);
+    ASSERT_EQ(dos.set_attributes("C:\\HIDDIR", dos_attr::directory | dos_attr::hidden), 0);
+    ASSERT_EQ(setxattr(drives.host("C/JUNK.TXT").c_str(), "user.DOSATTRIB", "\0\2", 2, 0), 0);
+  }
+  // Links: to a file, to a hidden file, to a folder (all on the drive), out
+  // of the drive and nowhere; and an entry that is neither file nor folder.
+  namespace fs = std::filesystem;
+  fs::create_symlink(drives.host("C/README"), drives.host("C/LINK.TXT"));
+  fs::create_symlink(drives.host("C/HID.TXT"), drives.host("C/HLINK.TXT"));
+  fs::create_directory_symlink(drives.host("C/SUB"), drives.host("C/DLINK"));
+  fs::create_directory_symlink("/", drives.host("C/OUT"));
+  fs::create_symlink(drives.host("C/NOWHERE"), drives.host("C/DANGLE.TXT"));
+  ASSERT_EQ(::mkfifo(drives.host("C/PIPE.TXT").c_str(), 0644), 0);
+
+  const std::uint8_t masks[] = {0,
+                                dos_attr::hidden,
+                                dos_attr::system,
+                                dos_attr::hidden | dos_attr::system,
+                                dos_attr::directory,
+                                dos_attr::directory | dos_attr::hidden,
+                                dos_attr::read_only | dos_attr::archive,
+                                dos_attr::all};
+  const char* patterns[] = {"C:\\*.*", "C:\\*.TXT", "C:\\H*", "C:\\SUB\\*.*", "C:\\DLINK\\*.*", "C:\\IO.SYS",
+                            "C:\\*.XYZ",  "C:\\NONE\\*.*", "C:\\README\\*.*", "Q:\\*.*", "A:\\*.*"};
+  for (const char* pattern : patterns) {
+    for (const std::uint8_t mask : masks) {
+      SCOPED_TRACE(std::string(pattern) + " mask " + std::to_string(mask));
+      DirSearch search;
+      FindEntry found;
+      const int first = dos.find_first(pattern, mask, search, found);
+      std::vector<std::string> names = {"stale"};
+      EXPECT_EQ(dos.find_names(pattern, mask, names), first);
+      EXPECT_EQ(names, first == 0 ? all_names(dos, pattern, mask) : std::vector<std::string>{});
+    }
+  }
+  if (xattrs()) {   // and the table above did hide them
+    std::vector<std::string> names;
+    ASSERT_EQ(dos.find_names("C:\\*.*", 0, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"AUTOEXEC.BAT", "CONFIG.V62", "JUNK.TXT", "LINK.TXT",
+                                               "PIPE.TXT", "README", "RO.TXT", "ZOLT_APL.CFG", "ZOLT_SYS.CFG",
+                                               "a.b.c", "日本語.TXT"}));
+  }
+}
+
+// A big folder's stored bits are read by a few threads at once: each name
+// still gets its own bits, in the order of the listing.
+TEST_F(DosSearch, NamesOnlyInABigFolderGivesEachNameItsOwnBits) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  std::vector<std::string> ordinary, with_hidden;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "F" + std::to_string(10000 + i) + ".DAT";
+    const std::string path = drives.host("C/BIG/" + name);
+    drives.write("C/BIG/" + name, "x");
+    const char* stored = i % 7 == 3 ? "0x2" : i % 11 == 5 ? "0x4" : i % 13 == 0 ? "0x20" : nullptr;
+    if (stored != nullptr) {
+      ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", stored, std::strlen(stored), 0), 0);
+    }
+    if (stored == nullptr || std::string(stored) == "0x20") ordinary.push_back(name);
+    if (stored == nullptr || std::string(stored) != "0x4") with_hidden.push_back(name);
+  }
+  Dos& dos = drives.dos();
+  std::vector<std::string> names;
+  ASSERT_EQ(dos.find_names("C:\\BIG\\*.DAT", 0, names), 0);
+  EXPECT_EQ(names, ordinary);
+  EXPECT_EQ(names, all_names(dos, "C:\\BIG\\*.DAT", 0));
+  ASSERT_EQ(dos.find_names("C:\\BIG\\*.DAT", dos_attr::hidden, names), 0);
+  EXPECT_EQ(names, with_hidden);
+}
+
+// A file system that keeps no extended attributes at all (ramfs): the
+// names-only search reads none, and still sees the bits of what another
+// file system brings in (a file bound onto one of its names, a folder
+// that another file system is mounted on). Mounting takes root.
+TEST_F(DosSearch, NamesOnlyOnAFileSystemWithoutExtendedAttributes) {
+  if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
+  drives.make_folder("C/RAM");
+  const std::string ram = drives.host("C/RAM");
+  if (::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "ramfs cannot be mounted here (not root)";
+  std::vector<std::string> mounted = {ram};
+  struct Unmount {
+    std::vector<std::string>& points;
+    ~Unmount() {
+      for (auto it = points.rbegin(); it != points.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+    }
+  } unmount{mounted};
+  for (const char* name : {"A.TXT", "B.TXT", "BOUND.TXT"}) drives.write(std::string("C/RAM/") + name, "x");
+  drives.make_folder("C/RAM/SUB");
+  drives.write("C/HID.TXT", "hidden");
+  Dos& dos = drives.dos();
+  ASSERT_EQ(dos.set_attributes("C:\\HID.TXT", dos_attr::hidden), 0);
+  ASSERT_EQ(::mount(drives.host("C/HID.TXT").c_str(), drives.host("C/RAM/BOUND.TXT").c_str(), nullptr, MS_BIND, nullptr), 0);
+  mounted.push_back(drives.host("C/RAM/BOUND.TXT"));
+  bool hidden_folder = false;
+  if (::mount("none", drives.host("C/RAM/SUB").c_str(), "tmpfs", 0, "size=64k") == 0) {
+    mounted.push_back(drives.host("C/RAM/SUB"));
+    hidden_folder = setxattr(drives.host("C/RAM/SUB").c_str(), "user.DOSATTRIB", "0x12", 4, 0) == 0;
+  }
+  for (const std::uint8_t mask : {std::uint8_t{0}, dos_attr::hidden, dos_attr::directory,
+                                  static_cast<std::uint8_t>(dos_attr::directory | dos_attr::hidden)}) {
+    SCOPED_TRACE("mask " + std::to_string(mask));
+    std::vector<std::string> names;
+    ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", mask, names), 0);
+    EXPECT_EQ(names, all_names(dos, "C:\\RAM\\*.*", mask));
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", 0, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  if (hidden_folder) {
+    ASSERT_EQ(dos.find_names("C:\\RAM\\*.*", dos_attr::directory, names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.TXT", "B.TXT"}));
+  }
 }
 
 // A folder that can be entered but not listed (mode 300) is not an empty

@@ -35,33 +35,70 @@ int CommandInterpreter::DosCommands::for_line(CommandInterpreter& ci, Text tail,
       values.push_back(word);
       continue;
     }
+    // Only the names count here: the search that gives no more (no stat
+    // of a plain file) is the one asked for.
     const std::string folder = folder_part(word);
-    DirSearch search;
-    FindEntry entry;
-    for (int r = ci.dos_.find_first(word, 0, search, entry); r == dos_error::none; r = ci.dos_.find_next(search, entry)) {
-      values.push_back(folder + entry.name);
-    }
+    std::vector<std::string> names;
+    ci.dos_.find_names(word, 0, names);
+    values.reserve(values.size() + names.size());
+    for (const std::string& name : names) values.push_back(folder + name);
   }
   const Text command = tail.sub(f.command_at);
-  // The command with every %V (the "%" typed or expanded) replaced by the
-  // value, which counts as expanded text.
+  // The command cut at each %V (the "%" typed or expanded); each run puts
+  // the value between the pieces, as expanded text.
+  std::vector<Text> pieces(1);
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command.s[i] == '%' && i + 1 < command.size() && command.s[i + 1] == f.variable) {
+      pieces.emplace_back();
+      ++i;
+      continue;
+    }
+    pieces.back().push(command.s[i], command.typed[i]);
+  }
+  std::size_t piece_bytes = 0;
+  for (const Text& piece : pieces) piece_bytes += piece.size();
   const auto with_value = [&](const std::string& value) {
     Text out;
-    for (std::size_t i = 0; i < command.size(); ++i) {
-      if (command.s[i] == '%' && i + 1 < command.size() && command.s[i + 1] == f.variable) {
-        out.append(value, false);
-        ++i;
-        continue;
+    const std::size_t length = piece_bytes + (pieces.size() - 1) * value.size();
+    out.s.reserve(length);
+    out.typed.reserve(length);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (k > 0) {
+        out.s += value;
+        out.typed.insert(out.typed.end(), value.size(), false);
       }
-      out.push(command.s[i], command.typed[i]);
+      out.s += pieces[k].s;
+      out.typed.insert(out.typed.end(), pieces[k].typed.begin(), pieces[k].typed.end());
     }
     return out;
+  };
+  // True when the line can be nothing but ECHO writing to standard output:
+  // no typed pipe or redirection, and the word ECHO with a blank, a dot or
+  // the end after it. Its output may be held back (hold_output), since no
+  // program, question or other file comes between it and the next line's.
+  const auto only_echo = [](const Text& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line.is(i, '|') || line.is(i, '<') || line.is(i, '>')) return false;
+    }
+    std::size_t pos = 0;
+    while (line.blank(pos) || line.is(pos, '@')) ++pos;
+    if (pos + 4 > line.size()) return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+      // ASCII letters in either case: only a letter gives "ECHO" this way.
+      if ((static_cast<unsigned char>(line.s[pos + k]) & 0xDF) != static_cast<unsigned char>("ECHO"[k])) return false;
+    }
+    return pos + 4 == line.size() || line.blank(pos + 4) || line.s[pos + 4] == '.';
   };
   const int outer = ci.for_depth_;
   ci.for_depth_ = ci.depth_;
   int status = 0;
   for (const std::string& value : values) {
     Text line = with_value(value);
+    if (only_echo(line)) {
+      ci.hold_output(ci.io_.out);
+    } else {
+      ci.release_output();
+    }
     if (ci.echo_on_) ci.out(ci.io_.out, ci.prompt() + visible_controls(line.s) + "\r\n");
     const std::size_t next = frame != nullptr ? frame->next : 0;
     const std::string batch = frame != nullptr ? frame->host_path : std::string();
@@ -69,6 +106,7 @@ int CommandInterpreter::DosCommands::for_line(CommandInterpreter& ci, Text tail,
     if (ci.exit_) break;
     if (frame != nullptr && (frame->next != next || frame->ended || frame->host_path != batch)) break;
   }
+  ci.release_output();
   ci.for_depth_ = outer;
   return status;
 }

@@ -15,6 +15,7 @@
 #include "platform/dos_text.h"
 #include "platform/interrupts.h"
 #include "platform/sjis.h"
+#include "platform/write_all.h"
 #include "tools/dos_runner/dos_runner.h"
 #include "tools/interpreter/command_dos.h"
 
@@ -71,9 +72,34 @@ CommandInterpreter::CommandInterpreter(Dos& dos, SpawnIo io)
 void CommandInterpreter::say(const std::string& sjis) const { out(io_.out, visible_controls(sjis) + "\r\n"); }
 
 void CommandInterpreter::out(int fd, const std::string& sjis) const {
+  if (held_fd_ >= 0) {
+    if (fd == held_fd_) {
+      held_ += held_form_.terminal ? console_bytes(sjis, held_form_) : sjis;
+      // Your figure: 64 KiB, a few thousand lines at a time.
+      if (held_.size() >= 64 * 1024) write_held();
+      return;
+    }
+    write_held();   // what was held comes first
+  }
   const int error = console_write(fd, sjis);
   if (error != 0 && write_error_ == 0) write_error_ = error;
 }
+
+void CommandInterpreter::write_held() const {
+  if (held_.empty()) return;
+  const int error = write_all(held_fd_, held_);
+  if (error != 0 && write_error_ == 0) write_error_ = error;
+  held_.clear();
+}
+
+void CommandInterpreter::hold_output(int fd) const {
+  if (fd == held_fd_) return;
+  write_held();
+  held_fd_ = fd;
+  if (fd >= 0) held_form_ = console_form(fd);
+}
+
+void CommandInterpreter::release_output() const { hold_output(-1); }
 
 std::string CommandInterpreter::current_location() const {
   int drive = dos_.current_drive();

@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_io.h"
 #include "platform/dos.h"
 #include "platform/program_start.h"
 #include "tools/dos_runner/dos_runner.h"
@@ -113,6 +114,13 @@ class CommandInterpreter {
 
   void say(const std::string& sjis) const;        // messages about commands (standard output)
   void out(int fd, const std::string& sjis) const;
+  // Output to fd held back and written in large pieces, for a FOR loop
+  // whose command only writes text (DosCommands::for_line): nothing can see
+  // the difference but the number of writes. Output to another descriptor
+  // first writes what is held; release_output writes it and holds no more.
+  void hold_output(int fd) const;
+  void release_output() const;
+  void write_held() const;
 
   int cmd_echo(const std::string& tail);
   int cmd_cd(const std::vector<std::string>& args);
@@ -131,6 +139,9 @@ class CommandInterpreter {
   SpawnIo io_;                 // the descriptors of the command now running
   SpawnIo console_;            // the interpreter's own
   mutable int write_error_ = 0;   // errno of the first lost output of the running command
+  mutable int held_fd_ = -1;      // the descriptor whose output is held (-1: none)
+  mutable ConsoleForm held_form_;
+  mutable std::string held_;      // the bytes held, in held_form_
   int pipe_output_ = -1;       // the file of the pipe stage now running (-1: none)
   std::string own_folder_;     // the folder of this system's programs
   bool echo_on_ = true;

@@ -202,6 +202,9 @@ TEST(DosCommands, ForPromptAndTheSmallCommands) {
        {{"c/SUB.BAT", "@ECHO OFF\r\nFOR %%B IN (x y) DO ECHO %1%%B\r\n"}}},
       {"a found name is data: no redirection, no pipe", {"FOR %%F IN (*.TXT) DO ECHO %%F"}, "",
        "a>b.TXT\r\nc|d.TXT\r\n", {{"c/a>b.TXT", "x"}, {"c/c|d.TXT", "x"}}, {{"c/b.TXT", "-"}}},
+      {"a loop of ECHO writes in its place among what other commands and programs write",
+       {"FOR %%C IN (ECHO.a SORT ECHO.b VER ECHO.c) DO %%C", "FOR %%F IN (1 2) DO ECHO %%F>>L.TXT", "TYPE L.TXT"},
+       "z\r\ny\r\n", "a\r\ny\r\nz\r\nb\r\n\r\nMS-DOS Version 5.00\r\nc\r\n1\r\n2\r\n"},
       {"GOTO in the command ends the loop", {"FOR %%F IN (1 2 3) DO GOTO END", "ECHO skipped", ":END", "ECHO end"},
        "", "end\r\n"},
       {"a FOR that is not one", {"FOR %%F (1) DO ECHO x", "FOR"}, "", "Syntax error\r\nSyntax error\r\n"},
@@ -216,6 +219,22 @@ TEST(DosCommands, ForPromptAndTheSmallCommands) {
       {"LH and LOADHIGH run the program", {"LOADHIGH ECHO y", "LH /L:1,4096 /S SUB.BAT x"}, "", "y\r\nsub x\r\n",
        {{"c/SUB.BAT", "@ECHO sub %1\r\n"}}},
   });
+}
+
+// A loop of ECHO writes its output in large pieces: output that a pipe's
+// file cannot take is still said as DOS says it, and the right side does
+// not run on part of it.
+TEST(DosCommands, ForOutputLostOnTheWayIntoAPipeIsReported) {
+  ToolDrives drives;
+  for (int i = 0; i < 400; ++i) drives.tree.write("c/" + std::to_string(1000 + i) + std::string(200, 'n') + ".TXT", "");
+  drives.tree.write("c/T.BAT", lines({"@ECHO OFF", "FOR %%F IN (*.TXT) DO ECHO %%F | MORE > C:\\SHOWN.TXT",
+                                      "IF ERRORLEVEL 1 ECHO level 1"}));
+  drives.tree.mkdir("d/tmp");
+  drives.extra = {{"TMPDIR", drives.tree.path("d/tmp")}};
+  Outcome run = run_process("/usr/bin/prlimit", {"--fsize=65536", bin_program("COMMAND"), "/C", "T.BAT"},
+                            drives.env(), drives.tree.path("c"));
+  EXPECT_EQ(run.out, "Insufficient disk space\r\nlevel 1\r\n");
+  EXPECT_FALSE(drives.tree.exists("c/SHOWN.TXT"));
 }
 
 TEST(DosCommands, DateTimeVolAndForAtThePrompt) {
