@@ -20,8 +20,9 @@ for pkg in "${packages[@]}"; do
   grep -Fqx "$pkg install ok installed" <<<"$installed" || need+=("$pkg")
 done
 # The terminal's picture: libsixel for sixel (its sixel2png decodes in the
-# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb.
-for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm; do
+# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb,
+# with DejaVu Sans Mono and a Japanese font (VL Gothic) for its cells.
+for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm fonts-dejavu-core fonts-vlgothic; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 # The install test: the manual pages through man and groff, the .desktop

@@ -1,10 +1,12 @@
 // The picture in a real terminal that shows sixel images: xterm started as
 // a VT340 on a virtual X server shows the demo's main screen dot for dot,
-// the same picture the window writes as its snapshot.
+// the same picture the window writes as its snapshot, and again after the
+// bands of a cursor step down and back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/tmux_harness.h"
 #include "e2e/x_harness.h"
@@ -67,21 +69,56 @@ TEST(TerminalPictureE2e, XtermAsAVt340ShowsTheMainScreenDotForDot) {
   Picture expected;
   ASSERT_TRUE(picture::read_png(snapshot, expected)) << "no snapshot from the window";
 
-  // xterm with the 8 x 16 font: cells of 8 x 16 pixels, scale 1, and a row
-  // to spare (xterm draws no sixel in its last pixel rows).
-  ASSERT_GT(x.start({"xterm", "-ti", "vt340", "-fn", "8x16", "-geometry", "80x26+0+0", "-e", bin_dir() + "/ZOLT306",
-                     "C:\\ZOLT"},
-                    env, c, temp.path() + "/xterm.log"),
-            0);
-  bool shown = false;
-  XServer::Shot shot;
-  for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
-    ::usleep(200 * 1000);
-    if (!x.screenshot(shot)) continue;
-    for (int y0 = 0; y0 <= 8 && !shown; ++y0)
-      for (int x0 = 0; x0 <= 8 && !shown; ++x0) shown = shows_at(shot, expected, x0, y0, 1);
+  // xterm draws no sixel row that begins below the top of its last text row
+  // (see plan_graphics): 25 rows of 17 pixels hold the picture, 16 pixels
+  // need a 26th row.
+  struct Xterm {
+    const char* what;
+    std::vector<std::string> font;
+    const char* geometry;
+  };
+  const Xterm xterms[] = {
+      {"cells of 8 x 16 and a row to spare", {"-fn", "8x16"}, "80x26+0+0"},
+      {"cells of 8 x 17 in 80 x 25", {"-fa", "DejaVu Sans Mono:pixelsize=13"}, "80x25+0+0"},
+  };
+  for (const Xterm& xterm : xterms) {
+    SCOPED_TRACE(xterm.what);
+    XServer x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    std::vector<std::string> argv = {"xterm", "-ti", "vt340"};
+    argv.insert(argv.end(), xterm.font.begin(), xterm.font.end());
+    argv.insert(argv.end(), {"-geometry", xterm.geometry, "-e", bin_dir() + "/ZOLT306", "C:\\ZOLT"});
+    ASSERT_GT(x.start(argv, env, c, temp.path() + "/xterm.log"), 0);
+    bool shown = false;
+    XServer::Shot shot;
+    int x0 = 0, y0 = 0;
+    for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
+      ::usleep(200 * 1000);
+      if (!x.screenshot(shot)) continue;
+      for (y0 = 0; y0 <= 24 && !shown; ++y0)
+        for (x0 = 0; x0 <= 8 && !shown; ++x0) shown = shows_at(shot, expected, x0, y0, 1);
+    }
+    ASSERT_TRUE(shown) << "the xterm window does not show the snapshot's picture";
+    --x0;
+    --y0;
+    // The bands of a cursor step down and back drawn over it: the picture
+    // is the snapshot's again.
+    ASSERT_EQ(x.xdotool({"search", "--sync", "--class", "xterm", "windowfocus", "--sync"}), 0);
+    ASSERT_EQ(x.xdotool({"key", "Down"}), 0);
+    bool moved = false;
+    for (int attempt = 0; attempt < 25 && !moved; ++attempt) {
+      ::usleep(200 * 1000);
+      moved = x.screenshot(shot) && !shows_at(shot, expected, x0, y0, 1);
+    }
+    ASSERT_TRUE(moved) << "the cursor step does not show";
+    ASSERT_EQ(x.xdotool({"key", "Up"}), 0);
+    bool back = false;
+    for (int attempt = 0; attempt < 25 && !back; ++attempt) {
+      ::usleep(200 * 1000);
+      back = x.screenshot(shot) && shows_at(shot, expected, x0, y0, 1);
+    }
+    EXPECT_TRUE(back) << "after the steps the xterm window does not show the snapshot's picture";
   }
-  EXPECT_TRUE(shown) << "the xterm window does not show the snapshot's picture";
 }
 
 }  // namespace

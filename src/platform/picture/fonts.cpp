@@ -1,7 +1,8 @@
 // Glyphs are rendered once, when first asked for, and kept.
 //
 // Choices made here:
-// - The Shinonome faces are PCF bitmap fonts: after opening, the face's
+// - The Shinonome faces are PCF bitmap fonts, read into memory whole (see
+//   read_font_file) and opened from there: after opening, the face's
 //   first charmap is selected (its codes are the font's own encoding, JIS X
 //   0201 bytes and JIS X 0208 codes) and its one bitmap size.
 // - The fallback is Unifont's .hex form, searched in place (the file is
@@ -19,9 +20,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/sjis.h"
 
@@ -47,6 +53,31 @@ std::uint32_t first_code_point(std::string_view s) {
   std::uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
   for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (b(i) & 0x3F);
   return cp;
+}
+
+// A font file read whole, gzip-compressed or not (zlib reads both). The
+// faces are opened from memory: FreeType reading a .pcf.gz itself inflates
+// it again from its start for every glyph it looks up backwards, which made
+// the first picture of a screen of kanji take tens of milliseconds.
+bool read_font_file(const std::string& path, std::vector<unsigned char>& data) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) return false;
+  // Room for the whole font at once: a gzip file ends with its size.
+  data.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  unsigned char tail[4] = {};
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 4 && ::pread(fd, tail, 4, st.st_size - 4) == 4)
+    data.reserve(std::max<std::size_t>(static_cast<std::size_t>(st.st_size),
+                                       std::size_t{tail[0]} | std::size_t{tail[1]} << 8 | std::size_t{tail[2]} << 16 |
+                                           std::size_t{tail[3]} << 24));
+  if (fd >= 0) ::close(fd);
+  unsigned char buffer[65536];
+  int n = 0;
+  while ((n = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
+  const bool ok = n == 0 && !data.empty();
+  gzclose(file);
+  return ok;
 }
 
 int hex_digit(char c) {
@@ -177,14 +208,29 @@ std::uint16_t jis_of_sjis(std::uint8_t lead, std::uint8_t trail) {
 struct Fonts::Impl {
   FT_Library library = nullptr;
   FT_Face half_face = nullptr, full_face = nullptr;
+  std::vector<unsigned char> half_data, full_data;   // the faces' files, as FreeType reads them
   std::unique_ptr<HexFont> fallback;
 
   std::array<Glyph, 256> half{};
   std::array<bool, 256> half_done{};
   // Double-byte glyphs by (lead, trail): 256 x 256, made when first asked for.
-  std::vector<Glyph> full = std::vector<Glyph>(65536);
-  std::vector<Source> full_source = std::vector<Source>(65536, Source::none);
-  std::vector<bool> full_done = std::vector<bool>(65536, false);
+  // Double-byte glyphs in blocks of one lead byte, each made when one of its
+  // glyphs is first asked for (a screen uses a few leads: the glyphs of all
+  // would be megabytes to clear at start).
+  struct FullBlock {
+    std::array<Glyph, 256> glyph{};
+    std::array<Source, 256> source{};
+    std::array<bool, 256> done{};
+  };
+  std::array<std::unique_ptr<FullBlock>, 256> full{};
+  FullBlock& full_block(std::uint8_t lead) {
+    std::unique_ptr<FullBlock>& b = full[lead];
+    if (!b) {
+      b = std::make_unique<FullBlock>();
+      b->source.fill(Source::none);
+    }
+    return *b;
+  }
 
   ~Impl() {
     if (half_face) FT_Done_Face(half_face);
@@ -192,8 +238,9 @@ struct Fonts::Impl {
     if (library) FT_Done_FreeType(library);
   }
 
-  bool open_face(const std::string& path, FT_Face& face, std::string& error) {
-    if (path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+  bool open_face(const std::string& path, FT_Face& face, std::vector<unsigned char>& data, std::string& error) {
+    if (path.empty() || !read_font_file(path, data) ||
+        FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), 0, &face) != 0) {
       face = nullptr;
       error = "cannot read the font " + (path.empty() ? std::string("(Shinonome 16-dot, xfonts-shinonome)") : path);
       return false;
@@ -245,8 +292,8 @@ std::unique_ptr<Fonts> Fonts::open(const FontFiles& files, std::string& error) {
     error = "FreeType cannot start";
     return nullptr;
   }
-  if (!impl->open_face(files.half_width, impl->half_face, error)) return nullptr;
-  if (!impl->open_face(files.full_width, impl->full_face, error)) return nullptr;
+  if (!impl->open_face(files.half_width, impl->half_face, impl->half_data, error)) return nullptr;
+  if (!impl->open_face(files.full_width, impl->full_face, impl->full_data, error)) return nullptr;
   impl->fallback = std::make_unique<HexFont>(files.fallback);
   return std::unique_ptr<Fonts>(new Fonts(std::move(impl)));
 }
@@ -267,14 +314,14 @@ const Glyph& Fonts::half(std::uint8_t byte) {
 
 const Glyph& Fonts::full(std::uint8_t lead, std::uint8_t trail) {
   Impl& m = *impl_;
-  const std::size_t key = static_cast<std::size_t>(lead) << 8 | trail;
-  if (!m.full_done[key]) {
-    m.full_done[key] = true;
+  Impl::FullBlock& block = m.full_block(lead);
+  if (!block.done[trail]) {
+    block.done[trail] = true;
     Glyph g;
     g.width = 16;
     if (auto s = Impl::render(m.full_face, jis_of_sjis(lead, trail), 16)) {
       g = *s;
-      m.full_source[key] = Source::shinonome;
+      block.source[trail] = Source::shinonome;
     } else {
       const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
       if (auto f = m.from_fallback(std::string_view(pair, 2))) {
@@ -282,17 +329,17 @@ const Glyph& Fonts::full(std::uint8_t lead, std::uint8_t trail) {
         if (g.width == 8)
           for (auto& row : g.rows) row = static_cast<std::uint16_t>(row >> 4);
         g.width = 16;
-        m.full_source[key] = Source::fallback;
+        block.source[trail] = Source::fallback;
       }
     }
-    m.full[key] = g;
+    block.glyph[trail] = g;
   }
-  return m.full[key];
+  return block.glyph[trail];
 }
 
 Fonts::Source Fonts::source_of_full(std::uint8_t lead, std::uint8_t trail) {
   full(lead, trail);
-  return impl_->full_source[static_cast<std::size_t>(lead) << 8 | trail];
+  return impl_->full_block(lead).source[trail];
 }
 
 }  // namespace zolt::picture

@@ -1,5 +1,6 @@
 #include "platform/terminal/cell_marks.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace zolt::terminal {
@@ -61,26 +62,68 @@ int distance(const MarkPalette& palette, int a, int b) {
   return d;
 }
 
-template <std::size_t N>
-bool all_of(const std::array<std::uint8_t, N>& row, std::uint8_t colour) {
-  for (std::uint8_t c : row)
-    if (c != colour) return false;
-  return true;
+// The four sides of a cell: for each position along a side, the pixel at
+// depth d from that side, and the neighbour's pixels beyond it.
+enum class Side : std::uint8_t { top, bottom, left, right };
+constexpr Side SIDES[] = {Side::top, Side::bottom, Side::left, Side::right};
+
+constexpr int side_length(Side s) { return s == Side::top || s == Side::bottom ? W : H; }
+
+// (x, y) of the pixel at position i along side s, depth d inward.
+constexpr int side_x(Side s, int i, int d) { return s == Side::left ? d : s == Side::right ? W - 1 - d : i; }
+constexpr int side_y(Side s, int i, int d) { return s == Side::top ? d : s == Side::bottom ? H - 1 - d : i; }
+
+std::uint8_t neighbour(const CellSurroundings& cell, Side s, int i, bool beyond) {
+  const auto k = static_cast<std::size_t>(i);
+  switch (s) {
+    case Side::top: return beyond ? cell.above2[k] : cell.above[k];
+    case Side::bottom: return beyond ? cell.below2[k] : cell.below[k];
+    case Side::left: return beyond ? cell.left2[k] : cell.left[k];
+    case Side::right: return beyond ? cell.right2[k] : cell.right[k];
+  }
+  return NO_NEIGHBOUR;
 }
 
-// An edge row that continues the neighbour's area (see the header): its
-// pixels are ignored.
-void ignore_spilled_rows(const CellSurroundings& cell, std::array<std::uint8_t, W * H>& pixels) {
-  const auto row_all = [&](int y, std::uint8_t colour) {
-    for (int x = 0; x < W; ++x)
-      if (cell.pixel(x, y) != colour) return false;
-    return true;
-  };
-  const std::uint8_t top = cell.pixel(0, 0), bottom = cell.pixel(0, H - 1);
-  if (row_all(0, top) && !row_all(1, top) && all_of(cell.above, top) && all_of(cell.above2, top))
-    for (int x = 0; x < W; ++x) pixels[static_cast<std::size_t>(x)] = IGNORED;
-  if (row_all(H - 1, bottom) && !row_all(H - 2, bottom) && all_of(cell.below, bottom) && all_of(cell.below2, bottom))
-    for (int x = 0; x < W; ++x) pixels[static_cast<std::size_t>((H - 1) * W + x)] = IGNORED;
+// The pixel of the neighbouring cells just past the end of side s (before
+// position 0 when first, after its last otherwise): beside the corner pixel.
+std::uint8_t past_corner(const CellSurroundings& cell, Side s, bool first) {
+  switch (s) {
+    case Side::top: return first ? cell.left[0] : cell.right[0];
+    case Side::bottom: return first ? cell.left[H - 1] : cell.right[H - 1];
+    case Side::left: return first ? cell.above[0] : cell.below[0];
+    case Side::right: return first ? cell.above[W - 1] : cell.below[W - 1];
+  }
+  return NO_NEIGHBOUR;
+}
+
+// Edge pixels that continue the neighbour's area (see the header): ignored.
+// An area, not a line: the edge pixels of its colour that the neighbour
+// continues for two pixels form a stretch of two or more along the side
+// (the neighbouring cells past a corner count), so that a 1-pixel line that
+// comes in from the neighbour and ends here stays.
+void ignore_spilled(const CellSurroundings& cell, std::array<std::uint8_t, W * H>& pixels) {
+  for (Side s : SIDES) {
+    const int n = side_length(s);
+    const auto at = [&](int i, int d) { return cell.pixel(side_x(s, i, d), side_y(s, i, d)); };
+    const auto continued = [&](int i) {   // the colour the neighbour continues at i, or NO_NEIGHBOUR
+      const std::uint8_t c = neighbour(cell, s, i, false);
+      return c != NO_NEIGHBOUR && neighbour(cell, s, i, true) == c && at(i, 0) == c ? c : NO_NEIGHBOUR;
+    };
+    std::uint8_t along[H];
+    for (int i = 0; i < n; ++i) along[i] = continued(i);
+    for (int i = 0; i < n; ++i) {
+      const std::uint8_t c = along[i];
+      if (c == NO_NEIGHBOUR) continue;
+      const bool before = i == 0 ? past_corner(cell, s, true) == c : along[i - 1] == c;
+      const bool after = i == n - 1 ? past_corner(cell, s, false) == c : along[i + 1] == c;
+      if (!before && !after) continue;   // a line's end
+      int depth = 0;
+      while (depth < 2 && at(i, depth) == c) ++depth;
+      if (at(i, depth) == c) continue;   // not the area's end: it goes on inward
+      for (int d = 0; d < depth; ++d)
+        pixels[static_cast<std::size_t>(side_y(s, i, d) * W + side_x(s, i, d))] = IGNORED;
+    }
+  }
 }
 
 // Twice the error of drawing the mark pixels b as a thin shape.
@@ -105,11 +148,60 @@ struct Candidate {
   Mask mask;
 };
 
+// -- frame cells (see the header) --------------------------------------------
+
+constexpr int RIM = 3;   // how far from an edge a frame's line may lie
+constexpr std::uint32_t DOUBLE_VERTICAL = 0x2551;   // ║
+
+bool in_rim(int x, int y) { return x < RIM || x >= W - RIM || y < RIM || y >= H - RIM; }
+
+// Whether every mark pixel (anything but the background and the ignored
+// pixels) lies in the rim on a straight run of its colour, two pixels long
+// or more, that reaches the side of the cell and goes on in the neighbour
+// there: pieces of lines that go on into the neighbouring cells.
+bool is_frame_cell(const CellSurroundings& cell, const std::array<std::uint8_t, W * H>& pixels, int back) {
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * W + x)]; };
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const std::uint8_t c = at(x, y);
+      if (c == back || c == IGNORED) continue;
+      if (!in_rim(x, y)) return false;
+      int l = x, r = x, t = y, b = y;
+      while (l > 0 && at(l - 1, y) == c) --l;
+      while (r < W - 1 && at(r + 1, y) == c) ++r;
+      while (t > 0 && at(x, t - 1) == c) --t;
+      while (b < H - 1 && at(x, b + 1) == c) ++b;
+      const auto yi = static_cast<std::size_t>(y), xi = static_cast<std::size_t>(x);
+      const bool across = r > l && ((l == 0 && cell.left[yi] == c) || (r == W - 1 && cell.right[yi] == c));
+      const bool down = b > t && ((t == 0 && cell.above[xi] == c) || (b == H - 1 && cell.below[xi] == c));
+      if (!across && !down) return false;
+    }
+  }
+  return true;
+}
+
+// How much of a side a line of the mark pixels m covers, 0-160: per position
+// along the side 10 when m holds the pixel at the edge or the one next to it,
+// 9 when only the one two pixels in, scaled to 16 positions.
+int coverage(Mask m, Side s) {
+  int score = 0;
+  for (int i = 0; i < side_length(s); ++i) {
+    int found = 0;
+    for (int d = RIM - 1; d >= 0; --d)
+      if (m.has(side_x(s, i, d), side_y(s, i, d))) found = d <= 1 ? 10 : 9;
+    score += found;
+  }
+  return score * H / side_length(s);
+}
+constexpr int MAX_COVERAGE = 10 * H;
+
+constexpr std::uint32_t EIGHTH_BLOCK[] = {0x2594, 0x2581, 0x258F, 0x2595};   // by Side
+
 }  // namespace
 
 CellMark match_cell_mark(const CellSurroundings& cell, const MarkPalette& palette) {
   std::array<std::uint8_t, W * H> pixels = cell.pixels;
-  ignore_spilled_rows(cell, pixels);
+  ignore_spilled(cell, pixels);
 
   int count[16] = {};
   for (std::uint8_t p : pixels)
@@ -131,12 +223,9 @@ CellMark match_cell_mark(const CellSurroundings& cell, const MarkPalette& palett
     for (std::uint8_t c : cell.right) n += c == colour;
     return n;
   };
-
-  Candidate best;
-  for (int colour = 0; colour < 16; ++colour) {
-    if (colour == back || count[colour] == 0) continue;
-    // The mark's pixels: this colour, and every other one nearer to it than
-    // to the background.
+  // The mark's pixels for a colour: that colour, and every other one nearer
+  // to it than to the background.
+  const auto mark_of = [&](int colour) {
     Mask b;
     for (int y = 0; y < H; ++y) {
       for (int x = 0; x < W; ++x) {
@@ -145,6 +234,49 @@ CellMark match_cell_mark(const CellSurroundings& cell, const MarkPalette& palett
         if (p == colour || distance(palette, p, colour) < distance(palette, p, back)) b.set(x, y);
       }
     }
+    return b;
+  };
+
+  if (is_frame_cell(cell, pixels, back)) {
+    // The line that covers the most of its side; two vertical lines of one
+    // colour (more than half of each side) before any single one; ties to
+    // the colour less often around the cell (the frame, not the area beyond
+    // it), then to the one further from the background.
+    CellMark chosen{0, back, back};
+    int chosen_rank = 0, chosen_score = 0;
+    for (int colour = 0; colour < 16; ++colour) {
+      if (colour == back || count[colour] == 0) continue;
+      Mask b;   // a line is of one colour
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (pixels[static_cast<std::size_t>(y * W + x)] == colour) b.set(x, y);
+      int cover[4];
+      for (Side s : SIDES) cover[static_cast<int>(s)] = coverage(b, s);
+      const auto offer = [&](int rank, int score, std::uint32_t code_point) {
+        bool better = rank > chosen_rank || (rank == chosen_rank && score > chosen_score);
+        if (!better && rank == chosen_rank && score == chosen_score && chosen.code_point != 0) {
+          const int a = around(colour), a_chosen = around(chosen.fore);
+          better = a != a_chosen ? a < a_chosen : distance(palette, colour, back) > distance(palette, chosen.fore, back);
+        }
+        if (!better) return;
+        chosen = CellMark{code_point, colour, back};
+        chosen_rank = rank;
+        chosen_score = score;
+      };
+      const int left = cover[static_cast<int>(Side::left)], right = cover[static_cast<int>(Side::right)];
+      if (2 * left > MAX_COVERAGE && 2 * right > MAX_COVERAGE) offer(2, std::min(left, right), DOUBLE_VERTICAL);
+      for (Side s : SIDES) {
+        const int c = cover[static_cast<int>(s)];
+        if (2 * c > MAX_COVERAGE) offer(1, c, EIGHTH_BLOCK[static_cast<int>(s)]);
+      }
+    }
+    return chosen;
+  }
+
+  Candidate best;
+  for (int colour = 0; colour < 16; ++colour) {
+    if (colour == back || count[colour] == 0) continue;
+    const Mask b = mark_of(colour);
     Candidate c{colour, 2 * b.count(), b.count(), 0, false, b};
     const auto consider = [&](int error2, std::uint32_t code_point, bool swapped) {
       if (error2 < c.error2) {
@@ -183,7 +315,8 @@ CellMark match_cell_mark(const CellSurroundings& cell, const MarkPalette& palett
 }
 
 bool mark_is_ambiguous(std::uint32_t cp) {
-  return cp == 0x2580 || cp == 0x2581 || cp == 0x2584 || cp == 0x258F || cp == 0x2594 || cp == 0x2595;
+  return cp == 0x2580 || cp == 0x2581 || cp == 0x2584 || cp == 0x258F || cp == 0x2594 || cp == 0x2595 ||
+         cp == DOUBLE_VERTICAL;
 }
 
 }  // namespace zolt::terminal

@@ -8,18 +8,17 @@ ImageGeometry image_geometry(const GraphicsPlan& plan, int cols, int rows, int c
   g.scale = plan.scale;
   g.cell_w = plan.cell_w;
   g.cell_h = plan.cell_h;
-  const int left = cols > TEXT_COLS ? (cols - TEXT_COLS) / 2 : 0;
-  const int top = rows > TEXT_ROWS ? (rows - TEXT_ROWS) / 2 : 0;
-  g.x = left * plan.cell_w + (TEXT_COLS * plan.cell_w - GRAPHIC_WIDTH * plan.scale) / 2;
-  g.y = top * plan.cell_h + (TEXT_ROWS * plan.cell_h - GRAPHIC_HEIGHT * plan.scale) / 2;
-  // On the top of a sixel row (six pixels): a band's first sixel row then
-  // holds nothing above the picture.
-  g.y -= g.y % 6;
+  g.x = picture_left(cols, plan.cell_w, plan.scale);
+  g.y = picture_top(rows, plan.cell_h, plan.scale);
   g.colour_registers = colour_registers;
+  g.rows = rows;
   return g;
 }
 
-std::string_view image_mode_on(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80h" : ""; }
-std::string_view image_mode_off(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80l" : ""; }
+// Sixel scrolling mode (DECSDM reset), the terminals' default: images at the
+// cursor; the picture sets display mode only around the images that reach
+// the last text row (terminal_picture.cpp), and the end resets it.
+const char* image_mode_on(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80l" : ""; }
+const char* image_mode_off(Graphics kind) { return kind == Graphics::sixel ? "\x1b[?80l" : ""; }
 
 }  // namespace zolt::terminal

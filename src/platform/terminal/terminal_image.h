@@ -21,6 +21,7 @@ struct ImageGeometry {
   int cell_w = 8, cell_h = 16;
   int x = 0, y = 0;            // the picture's top left corner, from the terminal's
   int colour_registers = 0;    // sixel: how many colours one image may use (0: not told)
+  int rows = TEXT_ROWS;        // the terminal's rows
 };
 
 // The picture's place in a terminal of cols x rows cells: the 80 x 25 cells
@@ -43,9 +44,12 @@ class TerminalImage {
 // and the terminal shows cells.
 using TerminalImageMaker = std::unique_ptr<TerminalImage> (*)(const ImageGeometry& geometry);
 
-// The modes the picture needs while it shows, and their end: sixel display
-// mode (every sixel drawn from the terminal's corner, nothing scrolled).
-std::string_view image_mode_on(Graphics kind);
-std::string_view image_mode_off(Graphics kind);
+// The modes the picture needs while it shows, and their end: sixel
+// scrolling mode (images drawn at the cursor), which the picture leaves for
+// display mode (from the terminal's corner, nothing scrolled) only around
+// images that reach the last text row. Constants ("" for none), so that the
+// signal handlers can write them too.
+const char* image_mode_on(Graphics kind);
+const char* image_mode_off(Graphics kind);
 
 }  // namespace zolt::terminal

@@ -309,30 +309,36 @@ bool uniform_cell(const std::uint8_t* packed, int row, int col, int& colour) {
 }
 
 // A cell's pixels and what lies around it (see cell_marks.h); beyond the
-// plane the cell's own edge repeats.
+// plane there is no neighbour (NO_NEIGHBOUR).
 CellSurroundings surroundings(const std::uint8_t* packed, int row, int col) {
   CellSurroundings s;
   const int x0 = CELL_W * (col - 1), y0 = CELL_H * (row - 1);
   for (int y = 0; y < CELL_H; ++y)
     for (int x = 0; x < CELL_W; ++x)
       s.pixels[static_cast<std::size_t>(y * CELL_W + x)] = packed_pixel(packed, x0 + x, y0 + y);
-  const bool top = row == 1, bottom = row == TEXT_ROWS, left = col == 1, right = col == TEXT_COLS;
+  const auto at = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= GRAPHIC_WIDTH || y >= GRAPHIC_HEIGHT ? NO_NEIGHBOUR : packed_pixel(packed, x, y);
+  };
   for (int x = 0; x < CELL_W; ++x) {
-    s.above[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, top ? y0 : y0 - 1);
-    s.above2[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, top ? y0 : y0 - 2);
-    s.below[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, bottom ? y0 + CELL_H - 1 : y0 + CELL_H);
-    s.below2[static_cast<std::size_t>(x)] = packed_pixel(packed, x0 + x, bottom ? y0 + CELL_H - 1 : y0 + CELL_H + 1);
+    const auto i = static_cast<std::size_t>(x);
+    s.above[i] = at(x0 + x, y0 - 1);
+    s.above2[i] = at(x0 + x, y0 - 2);
+    s.below[i] = at(x0 + x, y0 + CELL_H);
+    s.below2[i] = at(x0 + x, y0 + CELL_H + 1);
   }
   for (int y = 0; y < CELL_H; ++y) {
-    s.left[static_cast<std::size_t>(y)] = packed_pixel(packed, left ? x0 : x0 - 1, y0 + y);
-    s.right[static_cast<std::size_t>(y)] = packed_pixel(packed, right ? x0 + CELL_W - 1 : x0 + CELL_W, y0 + y);
+    const auto i = static_cast<std::size_t>(y);
+    s.left[i] = at(x0 - 1, y0 + y);
+    s.left2[i] = at(x0 - 2, y0 + y);
+    s.right[i] = at(x0 + CELL_W, y0 + y);
+    s.right2[i] = at(x0 + CELL_W + 1, y0 + y);
   }
   return s;
 }
 
 bool same_surroundings(const CellSurroundings& a, const CellSurroundings& b) {
   return a.pixels == b.pixels && a.above == b.above && a.below == b.below && a.above2 == b.above2 &&
-         a.below2 == b.below2 && a.left == b.left && a.right == b.right;
+         a.below2 == b.below2 && a.left == b.left && a.right == b.right && a.left2 == b.left2 && a.right2 == b.right2;
 }
 
 // The mixed cells matched last: a cell of the same pixels and surroundings

@@ -162,13 +162,16 @@ GraphicsPlan plan_graphics(GraphicsChoice choice, const TerminalReport& report, 
   }
   int scale = std::min(TEXT_COLS * cw / GRAPHIC_WIDTH, TEXT_ROWS * ch / GRAPHIC_HEIGHT);
   // A sixel is drawn from the terminal's corner: the picture's far corner
-  // must lie within the largest image.
+  // must lie within the largest image, and in xterm its last sixel row must
+  // begin no lower than the last text row (see the header).
   if (kind == Graphics::sixel) {
     while (scale > 0) {
-      const int right = (cols - TEXT_COLS) / 2 * cw + (TEXT_COLS * cw + GRAPHIC_WIDTH * scale) / 2;
-      const int bottom = (rows - TEXT_ROWS) / 2 * ch + (TEXT_ROWS * ch + GRAPHIC_HEIGHT * scale) / 2;
+      const int top = picture_top(rows, ch, scale);
+      const int right = picture_left(cols, cw, scale) + GRAPHIC_WIDTH * scale;
+      const int bottom = top + GRAPHIC_HEIGHT * scale;
       const bool within_max = report.max_w <= 0 || report.max_h <= 0 || (right <= report.max_w && bottom <= report.max_h);
-      const bool drawn = !report.xterm || bottom + ch <= rows * ch;
+      const int last_sixel_row = top + (GRAPHIC_HEIGHT * scale - 1) / 6 * 6;
+      const bool drawn = !report.xterm || last_sixel_row <= (rows - 1) * ch;
       if (within_max && drawn) break;
       --scale;
     }
@@ -179,6 +182,17 @@ GraphicsPlan plan_graphics(GraphicsChoice choice, const TerminalReport& report, 
   plan.cell_w = cw;
   plan.cell_h = ch;
   return plan;
+}
+
+int picture_top(int rows, int cell_h, int scale) {
+  const int top = rows > TEXT_ROWS ? (rows - TEXT_ROWS) / 2 : 0;
+  const int y = top * cell_h + (TEXT_ROWS * cell_h - GRAPHIC_HEIGHT * scale) / 2;
+  return y - y % 6;
+}
+
+int picture_left(int cols, int cell_w, int scale) {
+  const int left = cols > TEXT_COLS ? (cols - TEXT_COLS) / 2 : 0;
+  return left * cell_w + (TEXT_COLS * cell_w - GRAPHIC_WIDTH * scale) / 2;
 }
 
 }  // namespace zolt::terminal

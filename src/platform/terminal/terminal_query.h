@@ -64,9 +64,26 @@ struct GraphicsPlan {
 // pixels; it is scaled by the largest whole number that fits them (and the
 // terminal's largest image). A kind asked for by name is taken without the
 // terminal's word for it, with 8 x 16 cells when their size is not told.
-// xterm (379) draws no sixel in its text area's last ten or so pixel rows:
-// there the picture needs a text row to spare below it.
+//
+// xterm (379, the version tried) draws a sixel row only when it begins no lower
+// than the top of the last text row: at each graphics new line ("-") in
+// display mode it ends the image once the text rows it would reach pass the
+// index of the bottom margin (it counts the rows needed against the last
+// row's number, one short), and in scrolling mode it scrolls the screen
+// there instead. In 25 rows of 16 pixels that leaves the picture's last ten
+// pixel rows (390-399) out, with no sequence that reaches them in place. So
+// with xterm the picture's last sixel row must begin no lower than the top
+// of the terminal's last row: 80 x 25 cells of 17 pixels or more hold it
+// (with 16 pixels it takes a 26th row); else a smaller scale, else cells.
 GraphicsPlan plan_graphics(GraphicsChoice choice, const TerminalReport& report, int cols, int rows, int window_w,
                            int window_h);
+
+// The picture's top and left corner in the terminal's pixels, for cells of
+// cell_w x cell_h and the scale: the 80 x 25 cells centred in the terminal,
+// the picture centred in them, its top on a sixel row (a multiple of six
+// pixels, so that a band's first sixel row holds nothing above the
+// picture).
+int picture_top(int rows, int cell_h, int scale);
+int picture_left(int cols, int cell_w, int scale);
 
 }  // namespace zolt::terminal

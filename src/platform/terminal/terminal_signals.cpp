@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -28,7 +29,11 @@ struct SignalState {
   // What each ending signal did before: done after the terminal is restored
   // (the default action, or a sanitizer's report of a crash).
   struct sigaction previous[NSIG] = {};
+  // The picture's modes (set_picture_modes): pointers to constants, read by
+  // the handlers at any moment, so each is one lock-free word.
+  std::atomic<const char*> picture_on{nullptr}, picture_off{nullptr};
 };
+static_assert(std::atomic<const char*>::is_always_lock_free);
 SignalState g_state;   // NOLINT: reachable from signal handlers only this way
 
 // Sets the terminal's modes even when the shell has already taken the
@@ -49,6 +54,7 @@ void restore_terminal() {
   // The modes first: whatever is typed once the main screen shows is read
   // in cooked mode.
   if (g_state.set_modes) set_modes(g_state.cooked);
+  if (const char* off = g_state.picture_off.load()) write_all(g_state.out_fd, off);
   write_all(g_state.out_fd, key_modes_off_sequence());
   write_all(g_state.out_fd, leave_full_screen_sequence());
 }
@@ -58,6 +64,7 @@ void resume_full_screen() {
   if (g_state.set_modes) set_modes(g_state.raw);
   write_all(g_state.out_fd, enter_full_screen_sequence());
   write_all(g_state.out_fd, key_modes_on_sequence());
+  if (const char* on = g_state.picture_on.load()) write_all(g_state.out_fd, on);
   g_state.repaint = 1;
   const char byte = 'c';
   if (g_state.wake[1] >= 0) (void)::write(g_state.wake[1], &byte, 1);
@@ -192,6 +199,13 @@ void install_signal_handlers(int in_fd, int out_fd, const termios* cooked, const
 }
 
 void set_full_screen_active(bool active) { g_state.active = active ? 1 : 0; }
+
+void set_picture_modes(const char* on, const char* off) {
+  // (A handler between the two stores writes at most the end of a mode that
+  // is not set, which does nothing.)
+  g_state.picture_off.store(off);
+  g_state.picture_on.store(on);
+}
 
 int signal_wake_fd() { return g_state.wake[0]; }
 

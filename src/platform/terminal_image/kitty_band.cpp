@@ -33,13 +33,16 @@ std::string base64(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-std::string kitty_band(const picture::Picture& picture, const Band& band, int cell_w, int cell_h, unsigned id) {
+std::string kitty_band(Dots picture, const Band& band, int cell_w, int cell_h, unsigned id) {
   const int s = band.scale;
   const int width = band.dots.w * s, height = band.dots.h * s;
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   for (int y = 0; y < band.dots.h; ++y) {
     for (int x = 0; x < band.dots.w; ++x) {
-      const auto c = picture.at(band.dots.x + x, band.dots.y + y);
+      const std::uint32_t dot = picture[static_cast<std::size_t>(band.dots.y + y) * GRAPHIC_WIDTH +
+                                        static_cast<std::size_t>(band.dots.x + x)];
+      const unsigned char c[3] = {static_cast<unsigned char>(dot >> 16), static_cast<unsigned char>(dot >> 8),
+                                  static_cast<unsigned char>(dot)};
       for (int dy = 0; dy < s; ++dy)
         for (int dx = 0; dx < s; ++dx) {
           unsigned char* o = rgb.data() + (static_cast<std::size_t>(y * s + dy) * static_cast<std::size_t>(width) +

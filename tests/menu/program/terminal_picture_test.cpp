@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,67 @@ bool near(std::uint8_t a, std::uint8_t b) { return std::abs(int(a) - int(b)) <= 
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// The sixel images of an update placed on a canvas of the terminal's
+// pixels, each decoded by sixel2png: at the cursor's cell (CSI row;col H)
+// or, in display mode (CSI ? 80 h), from the terminal's corner. The pixels
+// an image leaves as they are stay: in the copy decoded every sixel row is
+// first filled in register 0 (never the picture's), a colour of no PC-98
+// palette, over which the image's own sixels are drawn.
+bool place_sixel(const std::string& bytes, int cell_w, int cell_h, std::vector<std::uint8_t>& canvas, int canvas_w,
+                 const std::string& folder) {
+  int row = 1, col = 1;
+  bool corner = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.compare(i, 6, "\x1b[?80h") == 0 || bytes.compare(i, 6, "\x1b[?80l") == 0) {
+      corner = bytes[i + 5] == 'h';
+      i += 6;
+      continue;
+    }
+    if (bytes.compare(i, 2, "\x1b[") == 0) {   // the cursor placed
+      const std::size_t end = bytes.find('H', i);
+      if (end == std::string::npos || std::sscanf(bytes.substr(i + 2, end - i - 2).c_str(), "%d;%d", &row, &col) != 2)
+        return false;
+      i = end + 1;
+      continue;
+    }
+    if (bytes.compare(i, 2, "\x1bP") != 0) return false;
+    const std::size_t end = bytes.find("\x1b\\", i);
+    std::string image = bytes.substr(i, end + 2 - i);
+    i = end + 2;
+    const std::size_t q = image.find('q');
+    int raster_w = 0, raster_h = 0;
+    if (q == std::string::npos || std::sscanf(image.c_str() + q + 1, "\"1;1;%d;%d", &raster_w, &raster_h) != 2)
+      return false;
+    const std::size_t data = image.find_first_not_of("\"0123456789;", q + 1);
+    // Each sixel row (its leading skipped ones among them) filled first, and
+    // the colour under way selected again after it.
+    const std::string fill = "#0!" + std::to_string(raster_w) + "~$";
+    std::string filled = "#0;2;50;1;99" + fill, colour;
+    for (std::size_t k = data; k < image.size() - 2; ++k) {
+      filled += image[k];
+      if (image[k] == '#') {
+        std::size_t j = k + 1;
+        while (j < image.size() && std::isdigit(static_cast<unsigned char>(image[j]))) ++j;
+        if (image[j] != ';') colour = image.substr(k, j - k);
+      }
+      if (image[k] == '-') filled += fill + colour;
+    }
+    image = image.substr(0, data) + filled + "\x1b\\";
+    std::vector<std::uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!decode_sixel(image, folder, rgb, w, h)) return false;
+    const int x0 = corner ? 0 : (col - 1) * cell_w, y0 = corner ? 0 : (row - 1) * cell_h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* c = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                               static_cast<std::size_t>(x)) * 3;
+        if (near(c[0], 128) && near(c[1], 3) && near(c[2], 252)) continue;   // left as it was
+        std::copy_n(c, 3, canvas.begin() + static_cast<std::ptrdiff_t>(((y0 + y) * canvas_w + x0 + x) * 3));
+      }
+  }
+  return true;
 }
 
 // The kitty images of an update placed on a canvas of the terminal's
@@ -239,6 +301,49 @@ INSTANTIATE_TEST_SUITE_P(Screens, TerminalPictureTest, ::testing::Values("main s
                              if (c == ' ') c = '_';
                            return name;
                          });
+
+// Sixel the same way, with a decoder not ours: the changed rows drawn at the
+// cursor, the last text row's from the terminal's corner; at scale 1 in
+// cells of 8 x 16, and at scale 2 off the cells' corners (each image starts
+// at the corner of the cell that holds its band's, the pixels between left
+// as they are).
+TEST(TerminalPicture, SixelChangesAtTheCursorMakeTheNewPicture) {
+  if (std::system("command -v sixel2png >/dev/null") != 0) GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
+  struct Place {
+    int scale, cell_w, cell_h, x, y, rows;
+    bool last_row_at_the_corner;
+  };
+  for (const Place& place : {Place{1, 8, 16, 0, 0, 25, true}, Place{2, 17, 35, 40, 29, 25, false}}) {
+    SCOPED_TRACE("scale " + std::to_string(place.scale));
+    Screens s;
+    s.main_screen();
+    terminal::ImageGeometry g;
+    g.kind = terminal::Graphics::sixel;
+    g.scale = place.scale;
+    g.cell_w = place.cell_w;
+    g.cell_h = place.cell_h;
+    g.x = place.x;
+    g.y = place.y;
+    g.rows = place.rows;
+    g.colour_registers = 256;
+    auto image = terminal::make_terminal_picture(g);
+    ASSERT_TRUE(image);
+    const int w = 80 * place.cell_w, h = place.rows * place.cell_h;
+    std::vector<std::uint8_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+    const std::string first = image->update(s.screen(), true, true);
+    ASSERT_TRUE(place_sixel(first, g.cell_w, g.cell_h, canvas, w, s.world.temp.path()));
+    // A clock tick, a cursor step's two rows, and a line in the last row.
+    s.screen().locate(4, 70);
+    s.screen().print("12:34:57");
+    move_cursor_bar(*s.world.state, 2, 1);
+    s.screen().line(100, 390, 300, 397, 2);
+    const std::string change = image->update(s.screen(), true, false);
+    EXPECT_LT(change.size() * 4, first.size());
+    EXPECT_EQ(change.find("\x1b[?80h") != std::string::npos, place.last_row_at_the_corner);
+    ASSERT_TRUE(place_sixel(change, g.cell_w, g.cell_h, canvas, w, s.world.temp.path()));
+    EXPECT_TRUE(same_picture(picture::compose_picture(s.screen(), fonts(), true), canvas, w, g.x, g.y, g.scale, false));
+  }
+}
 
 // A change sends only the bands that changed; laid over the picture before,
 // the terminal shows the new one (kitty: exactly).

@@ -7,11 +7,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -401,7 +404,7 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   EXPECT_EQ(FakeImage::everything, 1);
   const std::string out = rig.pty.output();
   EXPECT_NE(out.find("<picture>"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[?80h"), std::string::npos);   // sixel display mode
+  EXPECT_NE(out.find(image_mode_on(Graphics::sixel)), std::string::npos);   // sixel images at the cursor
 
   // The key typed between the answers comes, and nothing of the answers.
   ASSERT_TRUE(rig.front->wait_input(1000));
@@ -418,6 +421,110 @@ TEST(TerminalFrontEnd, ASixelTerminalGetsThePictureAndItsAnswersNeverBecomeKeys)
   rig.front->present(rig.screen);
   rig.pty.output();
   EXPECT_EQ(FakeImage::everything, 2);
+}
+
+// Changes that follow each other closely go out together: one update of
+// the picture within its interval is held back, and goes out when the time
+// comes, while the menu waits for a key.
+TEST(TerminalFrontEnd, ThePictureIsBroughtUpToDateAtMostTwentyFiveTimesASecond) {
+  TerminalOptions options{ColourDepth::direct, false};
+  options.image_maker = make_fake_image;
+  FakeImage::made = FakeImage::updates = FakeImage::everything = 0;
+  FrontEndRig rig(options);
+  ASSERT_TRUE(rig.pty.ok());
+  std::thread terminal([&] { answer_as_sixel_terminal(rig.pty, ""); });
+  rig.front->present(rig.screen);
+  terminal.join();
+  ASSERT_EQ(FakeImage::updates, 1);
+  rig.pty.output();   // (a while)
+  rig.screen.print("A");
+  rig.front->present(rig.screen);
+  EXPECT_EQ(FakeImage::updates, 2);
+  rig.screen.print("B");
+  rig.front->present(rig.screen);
+  rig.screen.print("C");
+  rig.front->present(rig.screen);
+  EXPECT_EQ(FakeImage::updates, 2);   // held back
+  rig.pty.output();
+  EXPECT_FALSE(rig.front->wait_input(200));
+  EXPECT_EQ(FakeImage::updates, 3);   // both changes at once
+  EXPECT_NE(rig.pty.output().find("<picture>"), std::string::npos);
+}
+
+// A picture caught in the middle of an image drawn from the terminal's
+// corner: sixel display mode set, not yet reset.
+struct InterruptedImage final : TerminalImage {
+  std::string update(const Screen&, bool, bool) override { return "\x1b[?80h<picture>"; }
+  std::string clear() override { return ""; }
+};
+std::unique_ptr<TerminalImage> make_interrupted_image(const ImageGeometry&) {
+  return std::make_unique<InterruptedImage>();
+}
+
+// The sixel display mode is reset on every way out, also from the middle
+// of an image that set it; a stopped menu that goes on gets the picture's
+// modes again. Each way is taken by a child process that shows the picture
+// on the pty.
+TEST(TerminalFrontEnd, SixelDisplayModeIsResetOnEveryWayOut) {
+  struct Way {
+    const char* what;
+    void (*take)();
+    bool goes_on;   // stopped, continued, then the picture's mode is set again
+  };
+  const Way ways[] = {
+      {"an ending signal", [] { raise(SIGTERM); }, false},
+      {"a crash", [] { raise(SIGSEGV); }, false},
+      {"abort", [] { std::abort(); }, false},
+      {"exit", [] { std::exit(0); }, false},
+      {"suspend", [] { raise(SIGTSTP); }, true},
+  };
+  const std::string display_mode = "\x1b[?80h", off = image_mode_off(Graphics::sixel);
+  const std::string on = image_mode_on(Graphics::sixel);
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalOptions options{ColourDepth::direct, false};
+      options.image_maker = make_interrupted_image;
+      ManualClock clock;
+      auto front = make_terminal_front_end_on(clock, pty.slave(), pty.slave(), options);
+      Screen screen;
+      front->present(screen);
+      way.take();
+      if (write(pty.slave(), "<went on>", 9) != 9) _exit(2);
+      _exit(0);   // without restoring: only the way itself restored
+    }
+    answer_as_sixel_terminal(pty, "");
+    std::string out;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      out += pty.output();
+      int status = 0;
+      const pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
+      if (got == child && WIFSTOPPED(status)) kill(child, SIGCONT);
+      ended = got == child && !WIFSTOPPED(status);
+    }
+    out += pty.output();
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended);
+    const std::size_t set = out.find(display_mode);
+    ASSERT_NE(set, std::string::npos);
+    const std::size_t reset = out.find(off, set);
+    EXPECT_NE(reset, std::string::npos);
+    EXPECT_EQ(out.find(display_mode, set + 1), std::string::npos);   // and not set again
+    if (way.goes_on) {
+      const std::size_t again = out.find(on, reset + off.size());
+      EXPECT_NE(again, std::string::npos);
+      EXPECT_LT(again, out.find("<went on>"));
+    }
+  }
 }
 
 TEST(TerminalFrontEnd, CellsAskedForAskTheTerminalNothing) {

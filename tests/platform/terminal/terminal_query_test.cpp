@@ -70,13 +70,26 @@ TEST(TerminalQuery, ThePlanNeedsTheCellsToCoverThePictureAndScalesByAWholeNumber
   EXPECT_EQ(plan(GraphicsChoice::automatic, sixel).scale, 1);
   EXPECT_EQ(plan(GraphicsChoice::cells, sixel).kind, Graphics::none);
 
-  // xterm draws no sixel in its last pixel rows: a row to spare.
+  // xterm draws no sixel row that begins below the top of its last text
+  // row: 25 rows of 16 pixels leave the picture's last ten rows out, 17
+  // pixels or a 26th row hold them.
   TerminalReport xterm = sixel;
   xterm.cell_w = 8;
   xterm.cell_h = 16;
   xterm.xterm = true;
   EXPECT_EQ(plan(GraphicsChoice::automatic, xterm).kind, Graphics::none);
   EXPECT_EQ(plan(GraphicsChoice::automatic, xterm, 80, 26).kind, Graphics::sixel);
+  xterm.cell_h = 17;   // the picture from pixel row 12: its last sixel row from 408, the last text row's top
+  EXPECT_EQ(plan(GraphicsChoice::automatic, xterm).kind, Graphics::sixel);
+  xterm.max_w = xterm.max_h = 2000;
+  xterm.cell_w = 16;   // room for scale 2, which would reach to the screen's last pixel row: scale 1
+  xterm.cell_h = 32;
+  EXPECT_EQ(plan(GraphicsChoice::automatic, xterm).scale, 1);
+  xterm.xterm = false;   // other terminals draw to their last pixel row
+  EXPECT_EQ(plan(GraphicsChoice::automatic, xterm).scale, 2);
+  xterm.cell_w = 8;
+  xterm.cell_h = 16;
+  EXPECT_EQ(plan(GraphicsChoice::automatic, xterm).kind, Graphics::sixel);
 
   TerminalReport silent;
   EXPECT_EQ(plan(GraphicsChoice::automatic, silent).kind, Graphics::none);
