@@ -332,15 +332,22 @@ TEST(WindowFromATerminal, OutsideProgramsUseTheTerminalAndTheWindowSaysSo) {
   ASSERT_FALSE(x.window_id("^ZOLT$").empty());
   ASSERT_EQ(x.xdotool({"key", "shift+Escape"}), 0);
   ASSERT_TRUE(tmux.wait_for("C:\\>")) << tmux.diagnostics();
-  ASSERT_TRUE(wait_for_picture(shot, &main_screen, p));
-  // The notice in yellow on the bottom row; nothing above it.
+  // The notice in yellow on the bottom row; nothing above it. The pictures
+  // on the way there (the menu being cleared for the command) are passed.
   int yellow = 0, lit_above = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int xx = 0; xx < 640; ++xx) {
-      const auto dot = p.at(xx, y);
-      if (y >= 384) yellow += dot == std::array<std::uint8_t, 3>{255, 255, 0};
-      else lit_above += dot != std::array<std::uint8_t, 3>{0, 0, 0};
-    }
+  const auto count = [&] {
+    yellow = lit_above = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int xx = 0; xx < 640; ++xx) {
+        const auto dot = p.at(xx, y);
+        if (y >= 384) yellow += dot == std::array<std::uint8_t, 3>{255, 255, 0};
+        else lit_above += dot != std::array<std::uint8_t, 3>{0, 0, 0};
+      }
+    return yellow > 200 && lit_above == 0;
+  };
+  for (int waited = 0; waited < 15000; waited += 20) {
+    if (wait_for_picture(shot, &main_screen, p, 20) && count()) break;
+  }
   EXPECT_GT(yellow, 200);
   EXPECT_EQ(lit_above, 0);
   ASSERT_TRUE(tmux.type_line("ECHO HI"));
