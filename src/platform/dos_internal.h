@@ -2,8 +2,6 @@
 // the host layer's interface.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -102,11 +100,6 @@ FolderBits folder_bits(int folder_fd, const std::string& folder_host);
 // entry lies on it. nullopt when only attributes_in_folder can tell (FAT,
 // an entry of another file system, a read that failed).
 std::optional<std::uint8_t> stored_bits_in_folder(FolderBits& folder, const std::string& name);
-// The same for many names of the folder: bits[i] for names[i]. A big
-// folder's names are read by a few threads at once (each read waits on the
-// kernel alone), which join before it returns.
-void stored_bits_in_folder(FolderBits& folder, const std::vector<const std::string*>& names,
-                           std::vector<std::optional<std::uint8_t>>& bits);
 
 // The folder of a host path ("." for a bare name, "/" for one in the root).
 std::string parent_of(const std::string& host_path);
