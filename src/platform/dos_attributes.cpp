@@ -48,6 +48,22 @@ std::uint8_t parse_dosattrib(const char* value, std::size_t length) {
   return static_cast<std::uint8_t>(bits & kStoredBits);
 }
 
+// Read-only and directory as the entry itself shows them, and its size
+// (clamped; 0 for a folder) when size is given.
+std::uint8_t entry_attributes(const struct stat& st, std::uint32_t* size) {
+  std::uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= dos_attr::read_only;
+  if (size != nullptr) {
+    const auto limit = std::numeric_limits<std::uint32_t>::max();
+    *size = S_ISDIR(st.st_mode) ? 0
+            : static_cast<unsigned long long>(st.st_size) > limit
+                ? limit
+                : static_cast<std::uint32_t>(st.st_size);
+  }
+  return attributes;
+}
+
 bool on_fat(const std::string& host_path) {
   struct statfs fs {};
   return statfs(host_path.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC;
@@ -100,16 +116,7 @@ std::uint8_t attributes_in_folder(int folder_fd, const std::string& name, const 
     return attributes_with_stat(host_path, st, size);
   }
   if (length < 0 && unsupported(errno)) return attributes_with_stat(host_path, st, size);   // FAT, say
-  std::uint8_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= dos_attr::read_only;
-  if (size != nullptr) {
-    const auto limit = std::numeric_limits<std::uint32_t>::max();
-    *size = S_ISDIR(st.st_mode) ? 0
-            : static_cast<unsigned long long>(st.st_size) > limit
-                ? limit
-                : static_cast<std::uint32_t>(st.st_size);
-  }
+  std::uint8_t attributes = entry_attributes(st, size);
   if (length > 0) attributes |= parse_dosattrib(value, static_cast<std::size_t>(length));
   return attributes;
 }
@@ -190,16 +197,7 @@ void stored_bits_in_folder(FolderBits& folder, const std::vector<const std::stri
 }
 
 std::uint8_t attributes_with_stat(const std::string& host_path, const struct stat& st, std::uint32_t* size) {
-  std::uint8_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= dos_attr::directory;
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= dos_attr::read_only;
-  if (size != nullptr) {
-    const auto limit = std::numeric_limits<std::uint32_t>::max();
-    *size = S_ISDIR(st.st_mode) ? 0
-            : static_cast<unsigned long long>(st.st_size) > limit
-                ? limit
-                : static_cast<std::uint32_t>(st.st_size);
-  }
+  std::uint8_t attributes = entry_attributes(st, size);
   char value[64];
   const ssize_t length = ::getxattr(host_path.c_str(), kXattr, value, sizeof value);
   if (length > 0) {
