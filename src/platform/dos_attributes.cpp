@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -14,13 +12,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -160,40 +155,6 @@ std::optional<std::uint8_t> stored_bits_in_folder(FolderBits& folder, const std:
   if (!folder.at_calls) length = ::lgetxattr(host_join(folder.host, name).c_str(), kXattr, value, sizeof value);
   if (length < 0) return errno == ENODATA ? std::optional<std::uint8_t>(0) : std::nullopt;
   return parse_dosattrib(value, static_cast<std::size_t>(length));
-}
-
-void stored_bits_in_folder(FolderBits& folder, const std::vector<const std::string*>& names,
-                           std::vector<std::optional<std::uint8_t>>& bits) {
-  bits.assign(names.size(), std::nullopt);
-  // Your figures: threads from 1,024 names on, each with 512 names or more,
-  // at most 4 (and no more than the machine has cores); below that the
-  // reads take less time than starting a thread.
-  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t parts = names.size() < 1024 ? 1 : std::min({std::size_t{4}, cores, names.size() / 512});
-  std::vector<FolderBits> own(parts, folder);   // each part its own at_calls
-  const auto read_part = [&](std::size_t part) {
-    const std::size_t from = names.size() * part / parts;
-    const std::size_t to = names.size() * (part + 1) / parts;
-    for (std::size_t i = from; i < to; ++i) bits[i] = stored_bits_in_folder(own[part], *names[i]);
-  };
-  std::vector<std::thread> threads;
-  std::size_t given = 1;   // parts 1.. that threads took
-  if (parts > 1) {
-    // The threads take no signal: the program's handlers stay on its own.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      for (; given < parts; ++given) threads.emplace_back(read_part, given);
-    } catch (const std::system_error&) {
-      // No more threads to be had: this one reads the rest.
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
-  read_part(0);
-  for (std::size_t part = given; part < parts; ++part) read_part(part);
-  for (std::thread& thread : threads) thread.join();
-  for (const FolderBits& part : own) folder.at_calls = folder.at_calls && part.at_calls;
 }
 
 std::uint8_t attributes_with_stat(const std::string& host_path, const struct stat& st, std::uint32_t* size) {

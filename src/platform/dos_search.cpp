@@ -198,45 +198,19 @@ int Dos::collect_entries(const std::string& name_pattern, std::uint8_t mask, Dir
   const bool stored_bits_matter = (mask & (dos_attr::hidden | dos_attr::system)) != (dos_attr::hidden | dos_attr::system);
   FolderBits bits;
   if (names_only && stored_bits_matter) bits = folder_bits(folder_fd, state.folder_host);
-  // First what the listing alone decides; a names-only search then reads
-  // the stored bits of all its plain files and folders at once (in
-  // parallel in a big folder); the rest go the whole way, in order.
-  enum class Way : std::uint8_t { admit, read_bits, whole };
-  struct Matched {
-    HostName* name;
-    Way way;
-    std::uint8_t attributes;   // what the listing says (admit, read_bits)
-  };
-  std::vector<Matched> matched;
-  std::vector<const std::string*> to_read;
   for (HostName& name : names) {
     if (!name_matches(name_pattern, name.dos)) continue;
     if (names_only && (name.type == DT_REG || name.type == DT_DIR)) {
       // The listing says file or folder, which is all of the entry that
       // counts here but its stored bits (read-only and archive never turn
-      // an entry away).
+      // an entry away). Where those cannot be read this way (FAT, an entry
+      // of another file system), the entry goes the whole way below.
       const std::uint8_t attributes = name.type == DT_DIR ? dos_attr::directory : 0;
       if (!mask_admits(attributes, mask)) continue;
-      if (stored_bits_matter) to_read.push_back(&name.host);
-      matched.push_back({&name, stored_bits_matter ? Way::read_bits : Way::admit, attributes});
-      continue;
-    }
-    matched.push_back({&name, Way::whole, 0});
-  }
-  std::vector<std::optional<std::uint8_t>> stored;
-  if (!to_read.empty()) stored_bits_in_folder(bits, to_read, stored);
-  std::size_t next_stored = 0;
-  for (const Matched& m : matched) {
-    HostName& name = *m.name;
-    if (m.way == Way::admit) {
-      state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
-      continue;
-    }
-    if (m.way == Way::read_bits) {
-      // Where the bits cannot be read this way (FAT, an entry of another
-      // file system), the entry goes the whole way below.
-      if (const std::optional<std::uint8_t>& bits_read = stored[next_stored++]) {
-        if (mask_admits(m.attributes | *bits_read, mask)) state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
+      std::optional<std::uint8_t> stored = std::uint8_t{0};
+      if (stored_bits_matter) stored = stored_bits_in_folder(bits, name.host);
+      if (stored) {
+        if (mask_admits(attributes | *stored, mask)) state.entries.push_back(FindEntry{std::move(name.dos), 0, 0, {}});
         continue;
       }
     }

@@ -358,8 +358,8 @@ TEST_F(DosSearch, NamesOnlyFindsWhatTheFullSearchFinds) {
   }
 }
 
-// A big folder's stored bits are read by a few threads at once: each name
-// still gets its own bits, in the order of the listing.
+// A big folder whose names keep stored bits here and there: each name gets
+// its own bits, in the order of the listing.
 TEST_F(DosSearch, NamesOnlyInABigFolderGivesEachNameItsOwnBits) {
   if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   std::vector<std::string> ordinary, with_hidden;
