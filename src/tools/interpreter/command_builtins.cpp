@@ -16,18 +16,14 @@ extern char** environ;
 
 namespace zolt {
 
-namespace {
-
-char drive_letter_of(const std::string& path, int current) {
+char drive_letter_of(const std::string& path, int current_drive) {
   if (path.size() >= 2 && path[1] == ':') {
     char c = path[0];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return c;
   }
-  return static_cast<char>('A' + current);
+  return static_cast<char>('A' + current_drive);
 }
-
-}  // namespace
 
 const CommandInterpreter::Builtin* CommandInterpreter::find_builtin(const std::string& name) {
   using I = CommandInterpreter;
@@ -94,7 +90,7 @@ void CommandInterpreter::report_drive_error(int error, char letter, bool writing
   if (error == dos_error::not_ready) {
     say(std::string(writing ? "Not ready writing drive " : "Not ready reading drive ") + letter);
   } else if (error == dos_error::invalid_drive) {
-    say("Invalid drive");
+    say("Invalid drive specification");
   } else if (error == dos_error::write_protected) {
     say(std::string("Write protect error writing drive ") + letter);
   } else if (error == dos_error::path_not_found) {
@@ -130,7 +126,7 @@ int CommandInterpreter::cmd_cd(const std::vector<std::string>& args) {
     if (!args.empty()) {
       drive = drive_letter_of(args[0], current) - 'A';
       if (drive < 0 || drive > 25 || dos_.drives().find(drive) == nullptr) {
-        say("Invalid drive");
+        say("Invalid drive specification");
         return 1;
       }
     }

@@ -86,4 +86,8 @@ void split_arguments(const std::string& text, std::vector<std::string>& raw,
 // Upper-cases ASCII letters only.
 std::string upper_word(const std::string& s);
 
+// The drive letter (upper case) that a path begins with ("a:X" gives 'A'),
+// else the current drive's.
+char drive_letter_of(const std::string& path, int current_drive);
+
 }  // namespace zolt

@@ -48,25 +48,12 @@ std::string date_text(const Now& n) {
   return text;
 }
 
-char letter_of(const Dos& dos, const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') {
-    const char c = path[0];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return static_cast<char>('A' + dos.current_drive());
-}
-
 }  // namespace
 
 void CommandInterpreter::DosCommands::drive_error(const CommandInterpreter& ci, int error, const std::string& path,
                                                   bool writing, const std::string& fallback) {
-  const std::string letter(1, letter_of(ci.dos_, path));
-  if (error == dos_error::not_ready) {
-    ci.say((writing ? "Not ready writing drive " : "Not ready reading drive ") + letter);
-  } else if (error == dos_error::invalid_drive) {
-    ci.say("Invalid drive specification");
-  } else if (error == dos_error::write_protected) {
-    ci.say("Write protect error writing drive " + letter);
+  if (error == dos_error::not_ready || error == dos_error::invalid_drive || error == dos_error::write_protected) {
+    ci.report_drive_error(error, drive_letter_of(path, ci.dos_.current_drive()), writing);
   } else if (!fallback.empty()) {
     // A message of two lines is said as two.
     const std::size_t cut = fallback.find("\r\n");
@@ -136,7 +123,7 @@ int CommandInterpreter::DosCommands::vol(CommandInterpreter& ci, const Call& cal
     ci.say("Invalid drive specification");
     return 1;
   }
-  const char letter = letter_of(ci.dos_, drive);
+  const char letter = drive_letter_of(drive, ci.dos_.current_drive());
   int error = dos_error::none;
   std::optional<ResolvedPath> root = ci.dos_.resolve(std::string(1, letter) + ":\\", &error);
   if (!root) {

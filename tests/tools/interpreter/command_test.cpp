@@ -330,7 +330,9 @@ TEST(CommandInterpreter, BadBatchFilesEndCleanlyWithAMessage) {
       {"redirection onto a drive that is not ready", lines({"@ECHO x > A:\\X.TXT", "@ECHO after"}), "after\r\n",
        "Not ready writing drive A\r\n"},
       {"redirection onto a drive that does not exist", lines({"@ECHO x > Q:\\X.TXT", "@ECHO after"}), "after\r\n",
-       "Invalid drive\r\n"},
+       "Invalid drive specification\r\n"},
+      {"a drive that does not exist, changed to or shown by CD", lines({"@Q:", "@CD Q:", "@ECHO after"}), "after\r\n",
+       "Invalid drive specification\r\nInvalid drive specification\r\n"},
       {"redirection onto a write-protected floppy, also as root", lines({"@ECHO x > B:\\X.TXT", "@ECHO after"}),
        "after\r\n", "Write protect error writing drive B\r\n"},
   };
