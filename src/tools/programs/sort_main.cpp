@@ -2,27 +2,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <exception>
-#include <string>
-#include <vector>
 
 #include "platform/console_io.h"
 #include "platform/console_text.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
-#include "platform/sjis.h"
 #include "platform/write_all.h"
+#include "tools/programs/dos_tool.h"
 #include "tools/programs/sort.h"
 
 int main(int argc, char** argv) {
-  zolt::ignore_file_size_signal();
-  try {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(zolt::sjis::from_host(argv[i]));
-    if (args.size() == 1 && args[0] == "/?") {
-      zolt::console_write(1, std::string(zolt::SORT_USAGE) + "\r\n");
-      return 0;
-    }
+  return zolt::run_dos_tool(argc, argv, "SORT", zolt::SORT_USAGE, 1, [](const std::vector<std::string>& args) {
     zolt::SortRequest request;
     if (const std::string error = zolt::parse_sort_arguments(args, request); !error.empty()) {
       zolt::console_write(2, error + "\r\n");
@@ -57,10 +47,5 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
-  } catch (const std::exception& e) {
-    zolt::console_write(2, std::string("SORT: ") + e.what() + "\r\n");
-  } catch (...) {
-    zolt::console_write(2, "SORT: internal error\r\n");
-  }
-  return 1;
+  });
 }
