@@ -66,10 +66,14 @@ bool wait_ready(int fd, Ready& ready, std::string& why) {
       return false;
     }
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(START_TIMEOUT_MS - waited)) < 0 && errno != EINTR) {
+    const int polled = ::poll(&p, 1, static_cast<int>(START_TIMEOUT_MS - waited));
+    if (polled < 0 && errno != EINTR) {
       why = std::strerror(errno);
       return false;
     }
+    // Nothing to read yet (the time is up, or a signal came): a read of the
+    // blocking socket would wait past the limit.
+    if (polled <= 0) continue;
     if (receive_into(fd, reader) < 0) {
       why = "the window program ended before its window opened";
       return false;
