@@ -181,7 +181,7 @@ std::unique_ptr<WindowSession> WindowSession::begin() {
     return give_up(why, has_terminal);
   }
   ::setenv("ZOLT_WINDOW", ready.socket_path.c_str(), 1);
-  if (!console_in_window || ready.console_path.empty()) return std::unique_ptr<WindowSession>(new WindowSession(pair[0], window));
+  if (!console_in_window || ready.console_path.empty()) return std::unique_ptr<WindowSession>(new WindowSession(pair[0]));
 
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -209,7 +209,7 @@ std::unique_ptr<WindowSession> WindowSession::begin() {
   sa.sa_handler = hangup_seen;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGHUP, &sa, nullptr);
-  return std::unique_ptr<WindowSession>(new WindowSession(pair[0], -1));
+  return std::unique_ptr<WindowSession>(new WindowSession(pair[0]));
 }
 
 WindowSession::~WindowSession() {
