@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/keys.h"
 
@@ -71,5 +72,8 @@ std::optional<std::string> text_code(std::uint32_t cp);
 
 // The UTF-8 form of a code point.
 std::string utf8_of(std::uint32_t cp);
+// The code points of UTF-8 text (such as an SDL text event's), up to the
+// first sequence that is broken or cut short.
+std::u32string code_points_of(std::string_view utf8);
 
 }  // namespace zolt::pc98

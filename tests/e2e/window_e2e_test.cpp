@@ -288,6 +288,22 @@ TEST_F(WindowSession, NoTerminalAndNoDisplayIsStatusOneWithAMessage) {
   }
 }
 
+// A window program that never answers is given up on after the start's
+// limit of 20 s (not after it ends on its own), with its one line.
+TEST(WindowFailure, AWindowThatNeverOpensIsGivenUpOnAtTheLimit) {
+  TempDir temp;
+  const std::string bin = temp.path() + "/bin";
+  fs::create_directories(bin);
+  fs::copy_file(bin_dir() + "/ZOLT306", bin + "/ZOLT306");
+  ASSERT_TRUE(write_file(bin + "/zolt-window", "#!/bin/sh\nexec sleep 60\n"));
+  fs::permissions(bin + "/zolt-window", fs::perms::owner_all);
+  const Ran ran = run_program({"/bin/sh", "-c", "exec \"$0\" 2>&1", bin + "/ZOLT306"},
+                              {"ZOLT_DRIVES=C=" + temp.path(), "ZOLT_DISPLAY=window", "DISPLAY=:4999",
+                               "ZOLT_WINDOW=", "HOME=" + temp.path()});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "ZOLT_DISPLAY=window: the window did not open within 20 s; there is no terminal to use instead\n");
+}
+
 // A DISPLAY that cannot be opened: one line, and the menu in the terminal.
 TEST(WindowFailure, ABadDisplayIsOneLineAndTheTerminal) {
   ZOLT_E2E_REQUIRE_TMUX();

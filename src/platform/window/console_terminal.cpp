@@ -97,61 +97,20 @@ VTermKey key_of(SDL_Keycode sym) {
   return VTERM_KEY_NONE;
 }
 
-// Decodes UTF-8 text into code points (a broken sequence ends it).
-template <typename Each>
-void for_each_code_point(std::string_view s, Each each) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return;
-    std::uint32_t cp = n == 1 ? c : c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    each(cp);
-    i += n;
-  }
-}
-
 constexpr std::uint32_t WIDE_PLANE = 0x30000;
-
-void put_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The text with every character of a double-byte Shift-JIS form moved to
 // the wide plane.
 std::string widened(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + utf8.size() / 2);
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
+  for (const char32_t cp : pc98::code_points_of(utf8)) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
       continue;
     }
-    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    std::uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     const auto code = cp < 0x10000 ? pc98::text_code(cp) : std::nullopt;
-    put_utf8(out, code && code->size() == 2 ? WIDE_PLANE + cp : cp);
-    i += n;
+    out += pc98::utf8_of(code && code->size() == 2 ? WIDE_PLANE + cp : cp);
   }
   return out;
 }
@@ -270,7 +229,7 @@ void ConsoleEmulator::type(const SDL_Event& event) {
       text_taken_ = true;
     }
   } else if (event.type == SDL_TEXTINPUT && !text_taken) {
-    for_each_code_point(event.text.text, [this](std::uint32_t cp) { vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE); });
+    for (const char32_t cp : pc98::code_points_of(event.text.text)) vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
   }
 }
 

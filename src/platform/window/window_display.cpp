@@ -263,6 +263,7 @@ void WindowDisplay::notice(const std::string& sjis) {
   notice_ = sjis;
   notice_until_ = now_ms() + NOTICE_MS;
   Frame strip;
+  strip.palette = default_palette();   // colour 1: blue
   strip.fill(0, NOTICE_Y, GRAPHIC_WIDTH - 1, GRAPHIC_HEIGHT - 1, 1);
   std::string text = sjis::cut(sjis, TEXT_COLS - 2);
   int col = 2;

@@ -45,21 +45,6 @@ std::optional<KeyEvent> special_key(SDL_Keycode sym, std::uint8_t state) {
   return std::nullopt;
 }
 
-// Decodes UTF-8 text into code points (a broken sequence ends it).
-template <typename Each>
-void for_each_code_point(std::string_view s, Each each) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return;
-    std::uint32_t cp = n == 1 ? c : c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    each(cp);
-    i += n;
-  }
-}
-
 }  // namespace
 
 std::uint8_t state_of_sdl_mod(std::uint16_t mod) {
@@ -98,9 +83,8 @@ WindowKey KeyTranslator::feed(const SDL_Event& event, std::uint64_t now_ms, std:
   if (event.type == SDL_TEXTINPUT && !after_ctrl_key) {
     std::uint8_t state = state_of_sdl_mod(static_cast<std::uint16_t>(SDL_GetModState()));
     std::vector<KeyEvent> typed;
-    for_each_code_point(event.text.text, [&](std::uint32_t cp) {
+    for (const char32_t cp : pc98::code_points_of(event.text.text))
       if (auto code = pc98::text_code(cp)) typed.push_back(KeyEvent{*code, state});
-    });
     if (pending_) {
       for (KeyEvent& k : typed) k.state = pending_->state;
       pending_.reset();

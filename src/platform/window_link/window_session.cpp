@@ -66,10 +66,14 @@ bool wait_ready(int fd, Ready& ready, std::string& why) {
       return false;
     }
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(START_TIMEOUT_MS - waited)) < 0 && errno != EINTR) {
+    const int polled = ::poll(&p, 1, static_cast<int>(START_TIMEOUT_MS - waited));
+    if (polled < 0 && errno != EINTR) {
       why = std::strerror(errno);
       return false;
     }
+    // Nothing to read yet (the time is up, or a signal came): a read of the
+    // blocking socket would wait past the limit.
+    if (polled <= 0) continue;
     if (receive_into(fd, reader) < 0) {
       why = "the window program ended before its window opened";
       return false;
@@ -177,7 +181,7 @@ std::unique_ptr<WindowSession> WindowSession::begin() {
     return give_up(why, has_terminal);
   }
   ::setenv("ZOLT_WINDOW", ready.socket_path.c_str(), 1);
-  if (!console_in_window || ready.console_path.empty()) return std::unique_ptr<WindowSession>(new WindowSession(pair[0], window));
+  if (!console_in_window || ready.console_path.empty()) return std::unique_ptr<WindowSession>(new WindowSession(pair[0]));
 
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -205,7 +209,7 @@ std::unique_ptr<WindowSession> WindowSession::begin() {
   sa.sa_handler = hangup_seen;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGHUP, &sa, nullptr);
-  return std::unique_ptr<WindowSession>(new WindowSession(pair[0], -1));
+  return std::unique_ptr<WindowSession>(new WindowSession(pair[0]));
 }
 
 WindowSession::~WindowSession() {

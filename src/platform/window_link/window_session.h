@@ -19,8 +19,6 @@
 // standard error is no terminal, and the program ends with status 1.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 
@@ -43,9 +41,8 @@ class WindowSession {
   bool closed();
 
  private:
-  WindowSession(int control, pid_t window) : control_(control), window_(window) {}
+  explicit WindowSession(int control) : control_(control) {}
   int control_ = -1;
-  pid_t window_ = -1;
   bool closed_ = false;
 };
 

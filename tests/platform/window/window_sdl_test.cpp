@@ -137,11 +137,14 @@ TEST_F(WindowSdl, SnapshotsAreThePictureAndF12SaysWhereInTheWindow) {
   EXPECT_EQ(p.rgb, compose_picture(s, *fonts_, true).rgb);
   EXPECT_LT(fs::file_size(options.window.snapshot_path), 60u * 1024);
   int notice_dots = 0;
+  Rgb notice_ground{};
   window.on_server([&](WindowServer& server) {
     for (int x = 0; x < GRAPHIC_WIDTH; ++x)
       for (int y = 384; y < 400; ++y) notice_dots += shown_at(server, x, y) != p.at(x, y);
+    notice_ground = shown_at(server, 2, 390);   // in the blank first column
   });
   EXPECT_GT(notice_dots, 1000);
+  EXPECT_EQ(notice_ground, (Rgb{0, 0, 255})) << "white on blue";
 }
 
 // ZOLT_SNAPSHOT that cannot be written is said once, and in the window.
