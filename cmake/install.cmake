@@ -2,24 +2,21 @@
 # GNUInstallDirs:
 #
 #   LIBEXECDIR/zolt/        the system's own folder: every program of the
-#                           build (the global property ZOLT_PROGRAMS: ZOLT306,
-#                           ZOLT_EXE.EXE, the window program zolt-window,
-#                           COMMAND, ZOL, ADDDRV, DELDRV.EXE, ATTRIB, MORE,
-#                           zolt, make_demo), and every file of
-#                           the global property ZOLT_PROGRAM_FILES (a file the
-#                           programs look for beside themselves that is no
-#                           program of the build, such as a DOS helper
-#                           kept as a file of its own). Each program finds
-#                           the others beside itself, from the path of its own
-#                           executable file, so nothing needs to be set.
+#                           build (the global property ZOLT_PROGRAMS: the
+#                           launcher, the menu, the window program, the tools
+#                           the batches run, zolt and make_demo; the DOS
+#                           helper ZOLTRUN.COM is built into COMMAND). Each
+#                           program finds the others beside itself, from the
+#                           path of its own executable file, so nothing needs
+#                           to be set.
 #   BINDIR/ZOLT306, zolt    symbolic links to those two in LIBEXECDIR/zolt:
 #                           a program's own path is its real file, so the
 #                           launcher started through the link still finds the
 #                           menu beside it, and stays one static executable.
 #   MANDIR/man1, man5       the manual pages of docs/man, compressed
 #   DATADIR/                everything under share/ of the source tree, as it
-#                           lies there (applications/zolt.desktop, and the
-#                           icons under icons/hicolor/ when there are some)
+#                           lies there (applications/zolt.desktop and its
+#                           icon under icons/hicolor/)
 #   DOCDIR/                 README.md
 include(GNUInstallDirs)
 set(ZOLT_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zolt)
@@ -35,8 +32,6 @@ function(zolt_install_programs)
   set(names "")
   foreach(program ${programs})
     string(APPEND names "$<TARGET_FILE_NAME:${program}>\n")
-  endforeach()
-  foreach(program ${programs})
     if(program STREQUAL "ZOLT_EXE")
       # The launcher compares the menu's size with the size this build
       # recorded: the menu is installed as it was built, never stripped
@@ -45,14 +40,6 @@ function(zolt_install_programs)
     else()
       install(TARGETS ${program} RUNTIME DESTINATION ${ZOLT_PROGRAM_DIR})
     endif()
-  endforeach()
-  get_property(files GLOBAL PROPERTY ZOLT_PROGRAM_FILES)
-  if(files)
-    install(FILES ${files} DESTINATION ${ZOLT_PROGRAM_DIR})
-  endif()
-  foreach(file ${files})
-    get_filename_component(name ${file} NAME)
-    string(APPEND names "${name}\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/installed_programs.txt CONTENT "${names}")
   foreach(program ${ZOLT_USER_PROGRAMS})

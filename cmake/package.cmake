@@ -5,8 +5,9 @@
 # (libc6, and SDL2, FreeType, libpng, libvterm and Xlib for the window
 # program zolt-window); the launcher and the menu are static. Recommends: what the
 # programs use when it is there: the window's fonts (xfonts-shinonome, and
-# unifont for what it lacks) and DOSBox for DOS programs. Without them the
-# menu runs in the terminal and DOS programs are refused with a message.
+# unifont for what it lacks), DOSBox for DOS programs and bubblewrap for
+# their sandbox. Without them the menu runs in the terminal and DOS programs
+# are refused with a message.
 set(ZOLT_PACKAGE_MAINTAINER "ZOLT developers <zolt@invalid>" CACHE STRING
     "The maintainer written into the Debian package")
 set(CPACK_GENERATOR DEB)

@@ -5,12 +5,19 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox bubblewrap
           libtomlplusplus-dev)
 
-# The window front end (SDL2, FreeType, libpng, the Shinonome and Unifont
-# fonts, Xlib) and its tests (a virtual X server, xdotool, xprop, ImageMagick's
-# import, the openbox window manager, desktop-file-validate), the terminal's
-# tests in a real xterm, and dialog, the paste benchmark's measure.
+# The window front end (SDL2, FreeType, libpng, libvterm, the Shinonome and
+# Unifont fonts, Xlib) and its tests (a virtual X server, xdotool, xprop,
+# ImageMagick's import, the openbox window manager), the terminal's tests in
+# a real xterm, and dialog, the benchmarks' measure.
 packages+=(pkg-config libsdl2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool
-           x11-utils imagemagick openbox desktop-file-utils xterm dialog)
+           x11-utils imagemagick openbox xterm dialog)
+# The terminal's picture: libsixel for sixel (its sixel2png decodes in the
+# tests) and zlib for kitty graphics, with DejaVu Sans Mono and a Japanese
+# font (VL Gothic) for xterm's cells in the tests under Xvfb.
+packages+=(libsixel-dev libsixel-bin zlib1g-dev fonts-dejavu-core fonts-vlgothic)
+# The install test: the manual pages through man and groff, the .desktop
+# file's check, and the Debian package (dpkg-shlibdeps, which needs file).
+packages+=(man-db groff-base desktop-file-utils dpkg-dev file)
 
 # One question to dpkg for all of them (a second run of the demo waits for
 # nothing else): each installed package answers "NAME install ok installed".
@@ -18,17 +25,6 @@ installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/nu
 need=()
 for pkg in "${packages[@]}"; do
   grep -Fqx "$pkg install ok installed" <<<"$installed" || need+=("$pkg")
-done
-# The terminal's picture: libsixel for sixel (its sixel2png decodes in the
-# tests), and xterm, which shows sixel as a VT340, for the tests under Xvfb,
-# with DejaVu Sans Mono and a Japanese font (VL Gothic) for its cells.
-for pkg in libsixel-dev libsixel-bin zlib1g-dev xterm fonts-dejavu-core fonts-vlgothic; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
-done
-# The install test: the manual pages through man and groff, the .desktop
-# file's check, and the Debian package (dpkg-shlibdeps, which needs file).
-for pkg in man-db groff-base desktop-file-utils dpkg-dev file; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"

@@ -21,10 +21,19 @@ namespace {
 constexpr std::string_view NOT_IN_DOS_NAMES = "\"*+,;<=>?[]|/:";
 const std::string DEFAULT_TIMED_LAUNCH = "00:0011";
 
+// The reasons of two refusals that more than one value has.
+constexpr const char* EXTENSION_REFUSED =
+    "the extensions SYS, BAT, EXE, COM, that of the temporary start-up files and any holding one of "
+    "* ? \\ / . , : + = > < are refused";
+constexpr const char* NOT_A_DOS_NAME =
+    "it holds a blank, a control character or one of \" * + , ; < = > ? [ ] | / :, which DOS names cannot hold";
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
+// Whether text holds a character that no DOS file or folder name holds: a
+// blank, a control character or one of NOT_IN_DOS_NAMES, and "\" unless
+// separators are allowed. Looked for character by character, so the second
+// byte of a double-byte character never counts.
 bool invalid_on_dos(const std::string& text, bool separators_allowed) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = sjis::char_length(text, i);
@@ -38,6 +47,8 @@ bool invalid_on_dos(const std::string& text, bool separators_allowed) {
   }
   return false;
 }
+
+}  // namespace
 
 std::string registered_name(const std::string& typed) {
   return sjis::cut(sjis::trim(typed), sizeof AppRecord::name);
@@ -53,21 +64,14 @@ TakenValue registered_directory(const std::string& typed) {
   if (v.size() < 2 || v[0] < 'A' || v[0] > 'Z' || v[1] != ':') {
     return {{}, "a directory begins with a drive letter and a colon, such as C:\\GAMES"};
   }
-  if (invalid_on_dos(v.substr(2), true)) {
-    return {{}, "it holds a blank, a control character or one of \" * + , ; < = > ? [ ] | / :, which DOS names cannot hold"};
-  }
+  if (invalid_on_dos(v.substr(2), true)) return {{}, NOT_A_DOS_NAME};
   return {v, nullptr};
 }
 
 TakenValue registered_extension(const std::string& startup_extension, const std::string& typed) {
   const std::string v = sjis::cut(sjis::trim(sjis::upper_ascii(typed)), sizeof AppRecord::extension);
-  if (extension_refused(startup_extension, v) != 0) {
-    return {{}, "the extensions SYS, BAT, EXE, COM, that of the temporary start-up files and any holding one of "
-                "* ? \\ / . , : + = > < are refused"};
-  }
-  if (invalid_on_dos(v, false)) {
-    return {{}, "it holds a blank, a control character or one of \" * + , ; < = > ? [ ] | / :, which DOS names cannot hold"};
-  }
+  if (extension_refused(startup_extension, v) != 0) return {{}, EXTENSION_REFUSED};
+  if (invalid_on_dos(v, false)) return {{}, NOT_A_DOS_NAME};
   return {v, nullptr};
 }
 
@@ -98,10 +102,7 @@ bool work_editor_refused(const std::string& work_editor) {
 }
 
 TakenValue other_system_extension(const std::string& startup_extension, const std::string& typed) {
-  if (extension_refused(startup_extension, typed) != 0) {
-    return {{}, "the extensions SYS, BAT, EXE, COM, that of the temporary start-up files and any holding one of "
-                "* ? \\ / . , : + = > < are refused"};
-  }
+  if (extension_refused(startup_extension, typed) != 0) return {{}, EXTENSION_REFUSED};
   return {sjis::upper_ascii(sjis::cut(sjis::trim(typed), 3)), nullptr};
 }
 

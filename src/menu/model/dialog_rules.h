@@ -18,12 +18,6 @@ struct TakenValue {
   const char* refused = nullptr;
 };
 
-// Whether text holds a character that no DOS file or folder name holds: a
-// blank, a control character or one of " * + , ; < = > ? [ ] | / :, and "\"
-// unless separators are allowed. Looked for character by character, so the
-// second byte of a double-byte character never counts.
-bool invalid_on_dos(const std::string& text, bool separators_allowed);
-
 // -- The registration of an application -------------------------------------
 // Name and category: trimmed, cut to 32 and 26 bytes.
 std::string registered_name(const std::string& typed);

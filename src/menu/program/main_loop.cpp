@@ -430,9 +430,10 @@ bool MainLoop::on_bs(Polled& key) {
 }
 
 bool MainLoop::on_home_clr(Polled& key) {
-  const std::string& command = key.shift == 1 ? state_.settings.workEditor : state_.settings.filer;
+  const ToolSetting tool = key.shift == 1 ? ToolSetting::work_editor : ToolSetting::filer;
+  const std::string& command = tool_command(state_.settings, tool);
   if (!trim(command).empty()) {
-    if (!tool_missing(state_, key.shift == 1 ? ToolSetting::work_editor : ToolSetting::filer, command)) run(command);
+    if (!tool_missing(state_, tool)) run(command);
   } else {
     error_beep(state_);
   }

@@ -51,12 +51,17 @@ void put_text(Screen& screen, int row, int column, int colour, const std::string
   screen.print(text);
 }
 
-void clear_graphic_pages(MenuState& state) {
+void clear_shown_page(MenuState& state) {
   Screen& screen = state.host.screen;
   screen.set_active_page(0);
   screen.set_shown_page(0);
   screen.clear_page();
   screen.clear_text();
+}
+
+void clear_graphic_pages(MenuState& state) {
+  clear_shown_page(state);
+  Screen& screen = state.host.screen;
   screen.set_active_page(1);
   screen.clear_page();
   screen.clear_text();

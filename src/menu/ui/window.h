@@ -16,6 +16,8 @@ void draw_window(MenuState& state, int left, int top, int right, int bottom, int
 void clear_area(MenuState& state, int left, int top, int right, int bottom);
 // Blanks row 25 and draws the separator line above it.
 void reset_bottom_line(MenuState& state);
+// Clears graphic page 0 and the text screen, with page 0 drawn on and shown.
+void clear_shown_page(MenuState& state);
 // Clears graphic page 0, then page 1, with page 0 shown, and the text screen.
 void clear_graphic_pages(MenuState& state);
 // Prints text at row, column in the text colour, which stays set.

@@ -21,6 +21,7 @@
 
 #include "menu/model/menu_state.h"
 #include "menu/ui/keys.h"
+#include "menu/ui/window.h"
 
 namespace zolt {
 
@@ -112,14 +113,6 @@ void LinePattern::frame(Screen& screen, const Random& rnd) {
 
 namespace {
 
-void clear_screen(MenuState& state) {
-  Screen& screen = state.host.screen;
-  screen.set_active_page(0);
-  screen.set_shown_page(0);
-  screen.clear_page();
-  screen.clear_text();
-}
-
 std::int64_t now_ms(const MenuState& state) { return to_serial_ms(state.host.clock.now()); }
 
 enum class End { no, key, timed_minute };
@@ -163,7 +156,7 @@ void animate(MenuState& state, const Random& rnd, int frame_ms) {
 }  // namespace
 
 void run(MenuState& state, const Random& rnd) {
-  clear_screen(state);
+  clear_shown_page(state);
   flush_keys(state);
   const int k = static_cast<int>(rnd() * 3 + 1);
   if (k == 1) {
@@ -171,7 +164,7 @@ void run(MenuState& state, const Random& rnd) {
   } else {
     animate<LinePattern>(state, rnd, LINES_FRAME_MS);
   }
-  clear_screen(state);
+  clear_shown_page(state);
   flush_keys(state);
 }
 

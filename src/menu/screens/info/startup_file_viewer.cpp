@@ -115,14 +115,6 @@ using viewer::LineStore;
 
 void fill_back(MenuState& state) { state.host.screen.fill_rectangle(0, 17, 639, 399, state.colours.colour_viewer_back); }
 
-void clear_screen(MenuState& state) {
-  Screen& screen = state.host.screen;
-  screen.set_active_page(0);
-  screen.set_shown_page(0);
-  screen.clear_page();
-  screen.clear_text();
-}
-
 void show_page(MenuState& state, const std::string& file_name, const LineStore& store, int top) {
   Screen& screen = state.host.screen;
   screen.locate(1, 1);
@@ -161,7 +153,7 @@ void show_viewer_help(MenuState& state) {
 
 void view_startup_files(MenuState& state, const AppRecord& record) {
   Screen& screen = state.host.screen;
-  clear_screen(state);
+  clear_shown_page(state);
   fill_back(state);
   screen.set_text_colour(7);
 
@@ -201,7 +193,7 @@ void view_startup_files(MenuState& state, const AppRecord& record) {
       }
     }
   }
-  clear_screen(state);
+  clear_shown_page(state);
 }
 
 }  // namespace zolt

@@ -45,7 +45,7 @@ std::string replacement_of(MenuState& state, Token token, const AppRecord& recor
     case Token::editor_any:
       return s.workEditor;
     case Token::config_editor:
-      return trim(s.configEditor).empty() ? s.workEditor : s.configEditor;
+      return tool_command(s, config_file_editor(s));
     case Token::filer:
       return s.filer;
     case Token::autoexec:
@@ -97,13 +97,9 @@ struct Expansion {
 // would only flash "Bad command or file name".
 bool leading_tool_missing(MenuState& state, const std::string& command) {
   const std::string head = sjis::upper_ascii(program_word(command));
-  const Settings& s = state.settings;
-  if (head == "$$E1" || head == "$$E") return tool_missing(state, ToolSetting::work_editor, s.workEditor);
-  if (head == "$$E2") {
-    if (trim(s.configEditor).empty()) return tool_missing(state, ToolSetting::work_editor, s.workEditor);
-    return tool_missing(state, ToolSetting::config_editor, s.configEditor);
-  }
-  if (head == "$$F") return tool_missing(state, ToolSetting::filer, s.filer);
+  if (head == "$$E1" || head == "$$E") return tool_missing(state, ToolSetting::work_editor);
+  if (head == "$$E2") return tool_missing(state, config_file_editor(state.settings));
+  if (head == "$$F") return tool_missing(state, ToolSetting::filer);
   return false;
 }
 

@@ -42,7 +42,21 @@ bool command_program_found(MenuState& state, const std::string& command) {
   return state.host.dos.find_program(word).has_value();
 }
 
-bool tool_missing(MenuState& state, ToolSetting tool, const std::string& command) {
+const std::string& tool_command(const Settings& settings, ToolSetting tool) {
+  switch (tool) {
+    case ToolSetting::work_editor: break;
+    case ToolSetting::config_editor: return settings.configEditor;
+    case ToolSetting::filer: return settings.filer;
+  }
+  return settings.workEditor;
+}
+
+ToolSetting config_file_editor(const Settings& settings) {
+  return sjis::trim(settings.configEditor).empty() ? ToolSetting::work_editor : ToolSetting::config_editor;
+}
+
+bool tool_missing(MenuState& state, ToolSetting tool) {
+  const std::string& command = tool_command(state.settings, tool);
   if (command_program_found(state, command)) return false;
   const std::string head = std::string(tool_label(tool)) + ": ";
   show_bottom_message(state, message_with_path(head, program_word(command) + " が見つかりません(TABで設定)"), true, true);

@@ -7,6 +7,7 @@
 namespace zolt {
 
 struct MenuState;
+struct Settings;
 
 // Runs a command line through the command interpreter ("" = the interpreter
 // itself), then rebuilds the whole screen (MenuState::rebuild_main_screen).
@@ -20,6 +21,12 @@ void run_zol_and_redraw(MenuState& state, const std::string& command, int page, 
 // editor and the file manager of the environment settings.
 enum class ToolSetting { work_editor, config_editor, filer };
 
+// The command line that a tool setting holds.
+const std::string& tool_command(const Settings& settings, ToolSetting tool);
+// The setting whose editor the CONFIG files get: the config editor, or the
+// work editor while the config editor is empty.
+ToolSetting config_file_editor(const Settings& settings);
+
 // Whether the program that a command line names can be run: one of the
 // interpreter's own commands, or a program that the interpreter would find
 // (Dos::find_program: the drives along the DOS PATH, beside these programs,
@@ -31,7 +38,7 @@ bool command_program_found(MenuState& state, const std::string& command);
 // seldom has), row 25 names the setting and the program and says that TAB
 // (the environment settings) sets another, until a key; true then, and the
 // caller runs nothing. Otherwise false.
-bool tool_missing(MenuState& state, ToolSetting tool, const std::string& command);
+bool tool_missing(MenuState& state, ToolSetting tool);
 
 // An editor on one file: editor, a blank and the file through the command
 // interpreter, on the cleared screen. A file that the interpreter would

@@ -285,16 +285,15 @@ std::string Registration::ask_about_files(int launch_class, int& choice) {
 // to set another, and the other file's editor still runs.
 void Registration::run_editors(int launch_class) {
   const Settings& s = state_.settings;
-  const bool own_config_editor = !trim(s.configEditor).empty();
-  const std::string& config_editor = own_config_editor ? s.configEditor : s.workEditor;
-  const bool edit_autoexec = !tool_missing(state_, ToolSetting::work_editor, s.workEditor);
+  const ToolSetting config_editor = config_file_editor(s);
+  const bool edit_autoexec = !tool_missing(state_, ToolSetting::work_editor);
   bool edit_config = false;
   if (launch_class == LAUNCH_CLASS_ZOL) {
-    edit_config = own_config_editor ? !tool_missing(state_, ToolSetting::config_editor, config_editor) : edit_autoexec;
+    edit_config = config_editor == ToolSetting::work_editor ? edit_autoexec : !tool_missing(state_, config_editor);
   }
   if (edit_config) {
     if (edit_autoexec) run_editor(state_, s.workEditor, autoexec_);
-    run_editor_and_redraw(state_, config_editor, config_, page_of(n_), row_of(n_));
+    run_editor_and_redraw(state_, tool_command(s, config_editor), config_, page_of(n_), row_of(n_));
   } else if (edit_autoexec) {
     run_editor_and_redraw(state_, s.workEditor, autoexec_, page_of(n_), row_of(n_));
   }

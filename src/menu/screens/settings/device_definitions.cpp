@@ -75,7 +75,7 @@ void edit_slot(MenuState& state, int n, int cursor, std::string& name, char& fla
   if (key != KEY_RETURN || trim(text).empty()) return;
   name = device_name(text);
   flag = '1';
-  if (tool_missing(state, ToolSetting::work_editor, state.settings.workEditor)) return;
+  if (tool_missing(state, ToolSetting::work_editor)) return;
   run_editor_and_redraw(state, state.settings.workEditor, definition_file(state, cursor), page_of(n), row_of(n));
   draw_frame(state);
 }

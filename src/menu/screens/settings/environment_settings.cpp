@@ -24,7 +24,8 @@ namespace {
 constexpr int ITEMS = 7;
 constexpr int SAVER_ITEM = 5;
 constexpr int EXTENSION_ITEM = 7;
-constexpr int TEXT_WIDTH = 30;
+// The text fields are as wide as a setting holds (dialog_rules).
+constexpr int TEXT_WIDTH = static_cast<int>(SETTING_TEXT_WIDTH);
 constexpr int SHORT_WIDTH = 3;
 
 // Every label is 12 columns wide.

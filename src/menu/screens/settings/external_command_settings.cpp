@@ -17,7 +17,8 @@ namespace zolt {
 namespace {
 
 constexpr int SLOTS = 10;
-constexpr int LINE_WIDTH = 30;
+// A command is as wide as a setting holds (dialog_rules).
+constexpr int LINE_WIDTH = static_cast<int>(SETTING_TEXT_WIDTH);
 
 // Slot n belongs to SHIFT + f.n: "外部・" and the full-width last digit of n.
 std::string slot_label(int n) { return "外部・" + full_width_digit(n); }
