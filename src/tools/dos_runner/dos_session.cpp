@@ -38,6 +38,7 @@
 #include "platform/interrupts.h"
 #include "platform/sjis.h"
 #include "tools/dos_runner/dos_runner.h"
+#include "tools/dos_runner/work_folder.h"
 #include "tools/dos_runner/driver_state.h"
 
 namespace zolt {
@@ -81,29 +82,6 @@ long now_ms() {
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
-
-// The work folder, removed with everything in it when the session is over.
-class WorkFolder {
- public:
-  WorkFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/zolt-dos-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~WorkFolder() {
-    if (path_.empty() || keep_) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& path() const { return path_; }
-  void keep() { keep_ = true; }
-
- private:
-  std::string path_;
-  bool keep_ = false;
-};
 
 // The last lines of the emulator's log, for a run that went wrong.
 std::string log_tail(const std::string& path) {
