@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,37 @@ bool user_xattrs_work(const std::string& folder) {
   const bool ok = setxattr(probe.c_str(), "user.zolt_probe", "1", 1, 0) == 0;
   std::filesystem::remove(probe);
   return ok;
+}
+
+// Runs the current test once more, alone, in a user and mount namespace of
+// its own (unshare -rm), where it may mount whoever runs it. Its output is
+// passed on; the result is its exit status, or -1 when it only skipped.
+int rerun_in_own_namespace() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  int out[2];
+  if (::pipe(out) != 0) return 127;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::setenv("ZOLT_TEST_IN_OWN_NAMESPACE", "1", 1);
+    ::execl("/usr/bin/unshare", "unshare", "-rm", self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::cout << text;
+  if (text.find("[  SKIPPED ]") != std::string::npos) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::vector<std::string> all_names(const Dos& dos, const std::string& pattern, std::uint8_t mask) {
@@ -386,12 +420,22 @@ TEST_F(DosSearch, NamesOnlyInABigFolderGivesEachNameItsOwnBits) {
 // A file system that keeps no extended attributes at all (ramfs): the
 // names-only search reads none, and still sees the bits of what another
 // file system brings in (a file bound onto one of its names, a folder
-// that another file system is mounted on). Mounting takes root.
+// that another file system is mounted on). Mounting takes CAP_SYS_ADMIN:
+// where the test does not have it (not root, or a root without it in a
+// container) it runs again in a user and mount namespace, where it does.
 TEST_F(DosSearch, NamesOnlyOnAFileSystemWithoutExtendedAttributes) {
   if (!xattrs()) GTEST_SKIP() << "the temporary file system keeps no user extended attributes";
   drives.make_folder("C/RAM");
   const std::string ram = drives.host("C/RAM");
-  if (::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "ramfs cannot be mounted here (not root)";
+  if (::mount("none", ram.c_str(), "ramfs", 0, nullptr) != 0) {
+    const int mount_error = errno;
+    ASSERT_EQ(std::getenv("ZOLT_TEST_IN_OWN_NAMESPACE"), nullptr)
+        << "ramfs cannot be mounted in the test's own namespace: " << std::strerror(mount_error);
+    const int status = rerun_in_own_namespace();
+    if (status == -1) GTEST_SKIP() << "skipped in its own namespace (see above)";
+    ASSERT_EQ(status, 0) << "the test in its own user and mount namespace failed (see above)";
+    return;
+  }
   std::vector<std::string> mounted = {ram};
   struct Unmount {
     std::vector<std::string>& points;
