@@ -99,35 +99,43 @@ bool console_read_line(int fd, std::string& line) { return read_line(fd, line, f
 
 int console_read_line_or_interrupt(int fd, std::string& line) { return read_line(fd, line, true); }
 
-int console_read_key(int fd) {
-  termios saved{};
-  const bool terminal = console_is_terminal(fd) && ::tcgetattr(fd, &saved) == 0;
-  if (terminal) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &raw);
+KeyByKey::KeyByKey(int fd) : fd_(fd) {
+  terminal_ = console_is_terminal(fd) && ::tcgetattr(fd, &saved_) == 0;
+  if (!terminal_) return;
+  termios raw = saved_;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &raw);
+}
+
+KeyByKey::~KeyByKey() {
+  if (terminal_) ::tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void KeyByKey::drop_waiting() {
+  if (!terminal_) return;
+  termios drain = saved_;
+  drain.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  drain.c_cc[VMIN] = 0;
+  drain.c_cc[VTIME] = 0;
+  ::tcsetattr(fd_, TCSANOW, &drain);
+  char rest[32];
+  while (::read(fd_, rest, sizeof rest) > 0) {
   }
+}
+
+int console_read_key(int fd) {
+  KeyByKey keys(fd);
   char c = 0;
   ssize_t n = 0;
   do {
     n = ::read(fd, &c, 1);
   } while (n < 0 && errno == EINTR);
-  if (terminal) {
-    // The rest of a key that sends several bytes (an escape sequence, a
-    // UTF-8 character) belongs to the same press: take it too, without
-    // waiting, so it does not reach the next program as typed text.
-    termios drain = saved;
-    drain.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    drain.c_cc[VMIN] = 0;
-    drain.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &drain);
-    char rest[32];
-    while (::read(fd, rest, sizeof rest) > 0) {
-    }
-    ::tcsetattr(fd, TCSANOW, &saved);
-  }
+  // The rest of a key that sends several bytes (an escape sequence, a
+  // UTF-8 character) belongs to the same press: take it too, without
+  // waiting, so it does not reach the next program as typed text.
+  keys.drop_waiting();
   return n == 1 ? static_cast<unsigned char>(c) : -1;
 }
 

@@ -13,6 +13,8 @@
 // read from elsewhere is taken as it is.
 #pragma once
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 
@@ -64,5 +66,24 @@ int console_read_key(int fd);
 
 // True when the descriptor is a terminal.
 bool console_is_terminal(int fd);
+
+// For the life of the object, a terminal gives each byte as it is typed
+// and shows nothing (no line editing, no echo); then it is set back as it
+// was. Nothing is changed on a descriptor that is not a terminal.
+class KeyByKey {
+ public:
+  explicit KeyByKey(int fd);
+  ~KeyByKey();
+  KeyByKey(const KeyByKey&) = delete;
+  KeyByKey& operator=(const KeyByKey&) = delete;
+  bool terminal() const { return terminal_; }
+  // Reads and drops what is waiting, without waiting for more.
+  void drop_waiting();
+
+ private:
+  int fd_;
+  bool terminal_ = false;
+  termios saved_ {};
+};
 
 }  // namespace zolt

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/console_io.h"
 #include "platform/console_text.h"
 #include "platform/sjis.h"
 
@@ -45,15 +46,8 @@ int utf8_follow(unsigned char lead) {
 
 ConsoleKey console_read_char(int fd, int timeout_ms) {
   ConsoleKey key;
-  termios saved{};
-  const bool terminal = ::isatty(fd) == 1 && ::tcgetattr(fd, &saved) == 0;
-  if (terminal) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &raw);
-  }
+  const KeyByKey keys(fd);
+  const bool terminal = keys.terminal();
   char c = 0;
   if (timeout_ms >= 0 && !wait_readable(fd, timeout_ms)) {
     key.kind = ConsoleKey::Kind::timeout;
@@ -86,7 +80,6 @@ ConsoleKey console_read_char(int fd, int timeout_ms) {
       key.text.push_back(c);
     }
   }
-  if (terminal) ::tcsetattr(fd, TCSANOW, &saved);
   return key;
 }
 

@@ -77,43 +77,6 @@ bool wait_without_limit(pid_t pid, int& status) {
   return w == pid;
 }
 
-// Waits for the child for at most timeout_ms. True when it ended; its wait
-// status is in status.
-bool wait_at_most(pid_t pid, long timeout_ms, int& status) {
-  const long deadline = now_ms() + timeout_ms;
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  bool ended = false;
-  for (;;) {
-    const pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) {
-      ended = true;
-      break;
-    }
-    if (w < 0 && errno != EINTR) break;
-    const long left = deadline - now_ms();
-    if (left <= 0) break;
-    if (pidfd >= 0) {
-      pollfd p {pidfd, POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(left > 1000000 ? 1000000 : left));
-    } else {
-      // Kernels without pidfd: a short sleep between looks.
-      timespec pause {0, 20 * 1000000L};
-      ::nanosleep(&pause, nullptr);
-    }
-  }
-  if (pidfd >= 0) ::close(pidfd);
-  return ended;
-}
-
-// Ends a child that ran out of time: SIGTERM, then SIGKILL after the grace.
-void stop_child(pid_t pid, int& status) {
-  ::kill(pid, SIGTERM);
-  if (!wait_at_most(pid, TERMINATE_GRACE_MS, status)) {
-    ::kill(pid, SIGKILL);
-    wait_without_limit(pid, status);
-  }
-}
-
 // The output pipe of a child (ProgramStart::copy_output_to): what comes
 // through it goes to the target with every write checked; after the first
 // failure the rest is read and dropped.
@@ -166,6 +129,23 @@ bool wait_copying(pid_t pid, long timeout_ms, int& status, OutputCopy& copy) {
   }
   if (pidfd >= 0) ::close(pidfd);
   return ended;
+}
+
+// Waits for the child for at most timeout_ms (above 0). True when it ended;
+// its wait status is in status.
+bool wait_at_most(pid_t pid, long timeout_ms, int& status) {
+  OutputCopy none;
+  none.open = false;
+  return wait_copying(pid, timeout_ms, status, none);
+}
+
+// Ends a child that ran out of time: SIGTERM, then SIGKILL after the grace.
+void stop_child(pid_t pid, int& status) {
+  ::kill(pid, SIGTERM);
+  if (!wait_at_most(pid, TERMINATE_GRACE_MS, status)) {
+    ::kill(pid, SIGKILL);
+    wait_without_limit(pid, status);
+  }
 }
 
 // For a program started beside this process: the child's descriptors, its
@@ -233,15 +213,6 @@ ProgramEnd end_of(int wstatus) {
 
 ProgramEnd start_and_wait(const ProgramStart& start) {
   ProgramEnd end;
-  // Everything the child needs is prepared before the start.
-  std::vector<std::string> env_strings = child_environment(environ, start.env_set);
-  std::vector<std::string> argv_strings = start.argv;
-  if (argv_strings.empty()) argv_strings.push_back(start.host_path);
-  std::vector<char*> envp = pointers(env_strings);
-  std::vector<char*> argv = pointers(argv_strings);
-
-  // The chosen descriptors out of the way first, so that placing one never
-  // overwrites another that is still to be placed.
   // Output to be copied goes through a pipe of our own.
   OutputCopy copy;
   int pipe_in = -1;
@@ -255,14 +226,10 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
     copy.to = start.copy_output_to;
     pipe_in = ends[1];
   }
-  const int out = pipe_in >= 0 ? pipe_in : start.io.out;
-  const int moved[3] = {::fcntl(start.io.in, F_DUPFD_CLOEXEC, 10), ::fcntl(out, F_DUPFD_CLOEXEC, 10),
-                        ::fcntl(start.io.err, F_DUPFD_CLOEXEC, 10)};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int target = 0; target < 3; ++target) {
-    if (moved[target] >= 0) posix_spawn_file_actions_adddup2(&actions, moved[target], target);
-  }
+  // Everything the child needs is prepared before the start.
+  ProgramStart placed = start;
+  if (pipe_in >= 0) placed.io.out = pipe_in;
+  ChildSetUp child(placed, -1);
 
   std::fflush(nullptr);
   struct sigaction ignore {};
@@ -277,62 +244,42 @@ ProgramEnd start_and_wait(const ProgramStart& start) {
   ::sigprocmask(SIG_BLOCK, &chld, &old_mask);
 
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : SIGNALS_DEFAULT_IN_CHILD) sigaddset(&defaults, s);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &old_mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  child_signals(attr, old_mask, 0);
   pid_t pid = 0;
   const int r = start.host_path.empty()
                     ? ENOENT
-                    : spawn(pid, start.host_path.c_str(), &actions, &attr, argv.data(), envp.data(), start.start_here);
+                    : spawn(pid, start.host_path.c_str(), child.actions(), &attr, child.argv(), child.envp(),
+                            start.start_here);
   posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  for (int fd : moved) {
-    if (fd >= 0) ::close(fd);
-  }
   if (pipe_in >= 0) ::close(pipe_in);   // the child holds the pipe's input now
   if (r != 0) {
     end.start_errno = r;
-  } else if (copy.from >= 0) {
+  } else {
     int wstatus = 0;
-    const long limit_ms = start.timeout_seconds > 0 ? start.timeout_seconds * 1000L : 0;
-    bool ended = wait_copying(pid, limit_ms, wstatus, copy);
-    if (!ended) {
+    bool ended = false;
+    if (copy.from >= 0) {
+      ended = wait_copying(pid, start.timeout_seconds > 0 ? start.timeout_seconds * 1000L : 0, wstatus, copy);
+    } else if (start.timeout_seconds > 0) {
+      ended = wait_at_most(pid, start.timeout_seconds * 1000L, wstatus);
+    } else {
+      ended = wait_without_limit(pid, wstatus);
+    }
+    if (!ended && start.timeout_seconds > 0) {
       end.timed_out = true;
       stop_child(pid, wstatus);
       ended = true;
     }
-    // What the child wrote before it ended, without waiting for anything
-    // it left behind that still holds the pipe.
-    ::fcntl(copy.from, F_SETFL, ::fcntl(copy.from, F_GETFL) | O_NONBLOCK);
-    if (copy.open) copy.take(true);
-    end.output_errno = copy.error;
-    if (WIFEXITED(wstatus)) end.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) {
-      end.status = 128 + WTERMSIG(wstatus);
-      end.signalled = true;
+    if (copy.from >= 0) {
+      // What the child wrote before it ended, without waiting for anything
+      // it left behind that still holds the pipe.
+      ::fcntl(copy.from, F_SETFL, ::fcntl(copy.from, F_GETFL) | O_NONBLOCK);
+      if (copy.open) copy.take(true);
+      end.output_errno = copy.error;
     }
-  } else {
-    int wstatus = 0;
-    bool ended = false;
-    if (start.timeout_seconds > 0) {
-      ended = wait_at_most(pid, start.timeout_seconds * 1000L, wstatus);
-      if (!ended) {
-        end.timed_out = true;
-        stop_child(pid, wstatus);
-        ended = true;
-      }
-    } else {
-      ended = wait_without_limit(pid, wstatus);
-    }
-    if (ended && WIFEXITED(wstatus)) end.status = WEXITSTATUS(wstatus);
-    if (ended && WIFSIGNALED(wstatus)) {
-      end.status = 128 + WTERMSIG(wstatus);
-      end.signalled = true;
+    if (ended) {
+      const ProgramEnd ending = end_of(wstatus);
+      end.status = ending.status;
+      end.signalled = ending.signalled;
     }
   }
 

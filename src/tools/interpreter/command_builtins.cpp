@@ -126,7 +126,7 @@ int CommandInterpreter::cmd_cd(const std::vector<std::string>& args) {
     if (!args.empty()) {
       drive = drive_letter_of(args[0], current) - 'A';
       if (drive < 0 || drive > 25 || dos_.drives().find(drive) == nullptr) {
-        say("Invalid drive specification");
+        report_drive_error(dos_error::invalid_drive, drive_letter_of(args[0], current), false);
         return 1;
       }
     }

@@ -39,9 +39,8 @@ struct CommandInterpreter::DosCommands {
   static std::string prompt_text(const CommandInterpreter& ci);
 
   // -- shared by the commands ----------------------------------------------
-  // A drive's trouble as MS-DOS says it ("Not ready reading drive A",
-  // "Write protect error writing drive A", "Invalid drive specification");
-  // other errors as fallback says them.
+  // A drive's trouble (not ready, write-protected, no such drive) as
+  // report_drive_error words it; other errors as fallback says them.
   static void drive_error(const CommandInterpreter& ci, int error, const std::string& path, bool writing,
                           const std::string& fallback);
   // A question answered with a line ("Are you sure (Y/N)?"): the answer,

@@ -120,14 +120,16 @@ int CommandInterpreter::DosCommands::vol(CommandInterpreter& ci, const Call& cal
     return 1;
   }
   if (!drive.empty() && !(drive.size() == 2 && drive[1] == ':')) {
-    ci.say("Invalid drive specification");
+    ci.report_drive_error(dos_error::invalid_drive, drive_letter_of(drive, ci.dos_.current_drive()), false);
     return 1;
   }
   const char letter = drive_letter_of(drive, ci.dos_.current_drive());
   int error = dos_error::none;
   std::optional<ResolvedPath> root = ci.dos_.resolve(std::string(1, letter) + ":\\", &error);
   if (!root) {
-    drive_error(ci, error, std::string(1, letter) + ":", false, "Invalid drive specification");
+    // Whatever kept the root from being found, VOL says the drive is not there.
+    const bool drive_trouble = error == dos_error::not_ready || error == dos_error::write_protected;
+    ci.report_drive_error(drive_trouble ? error : dos_error::invalid_drive, letter, false);
     return 1;
   }
   // The serial number: the host file system's identity, else its device.
