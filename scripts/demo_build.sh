@@ -8,13 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-demo
 stamp=$build/.demo-built
+# Two demos started at once build one after the other: the second finds the
+# first one's stamp and builds nothing.
+mkdir -p "$build"
+exec 9>"$build/.demo-build.lock"
+flock 9
 if [ -f "$stamp" ] && [ -x "$build/bin/ZOLT306" ] && [ -z "$(find src cmake CMakeLists.txt -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
 echo "== building into $build/"
 # The stamp is taken before the build, so that a file changed while it runs
 # counts as changed next time.
-mkdir -p "$build"
 touch "$stamp.new"
 # What the build tools say is shown only when the build fails.
 log=$build/demo-build.log
