@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev tmux libvterm-dev attr locales nasm dosbox bubblewrap
           libtomlplusplus-dev)
 
-# The window front end (SDL2, FreeType, libpng, libvterm, the Shinonome and
+# The window front end (SDL2, ALSA, FreeType, libpng, libvterm, the Shinonome and
 # Unifont fonts, Xlib) and its tests (a virtual X server, xdotool, xprop,
 # ImageMagick's import, the openbox window manager), the terminal's tests in
 # a real xterm, and dialog, the benchmarks' measure.
-packages+=(pkg-config libsdl2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool
+packages+=(pkg-config libsdl2-dev libasound2-dev libfreetype-dev libpng-dev libx11-dev xfonts-shinonome unifont xvfb xdotool
            x11-utils imagemagick openbox xterm dialog)
 # The terminal's picture: libsixel for sixel (its sixel2png decodes in the
 # tests) and zlib for kitty graphics, with DejaVu Sans Mono and a Japanese

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -239,6 +241,28 @@ TEST_F(WindowSession, VimTypedIntoTheEnvironmentSettingsIsSavedAsVim) {
   ASSERT_EQ(wait_status_for(pid_, 10000), 0) << log();
   const std::string settings = read_file(c_ + "/ZOLT/ZOLT_SYS.CFG").value_or("");
   EXPECT_EQ(settings.substr(0, settings.find_first_of("\r\n")), "vim");
+}
+
+// The refusal sound with SDL's own choice of sound driver: where there is
+// no sound device (CI, a headless machine) the sound library's own messages
+// stay off the session's output and the silence is said once; where there is
+// one, nothing is said at all.
+TEST_F(WindowSession, NoSoundDeviceIsOneLineNotTheSoundLibrarysMessages) {
+  std::vector<std::string> env = environment();
+  env.erase(std::remove(env.begin(), env.end(), std::string("SDL_AUDIODRIVER=dummy")), env.end());
+  pid_ = x_.start({bin_dir() + "/ZOLT306", "C:\\ZOLT"}, env, c_, log_, true);
+  ASSERT_GT(pid_, 0);
+  Picture p;
+  ASSERT_TRUE(wait_for_picture(shot_, nullptr, p)) << log();
+  // Entry 8 of the demo is empty: DEL there is refused with the sound, twice.
+  ASSERT_EQ(key({"8", "Delete", "Delete"}), 0);
+  ASSERT_EQ(key({"Escape", "Return"}), 0);
+  ASSERT_EQ(wait_status_for(pid_, 10000), 0) << log();
+  const std::string out = log();
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+  std::size_t said = 0;
+  for (std::size_t at = out.find("no sound ("); at != std::string::npos; at = out.find("no sound (", at + 1)) ++said;
+  EXPECT_LE(said, 1u) << out;
 }
 
 // The first-run question in the window: "n" is one key, and nothing is

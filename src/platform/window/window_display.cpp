@@ -23,6 +23,7 @@
 #include "platform/window/window_display.h"
 
 #include <SDL_syswm.h>
+#include <alsa/asoundlib.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -434,23 +435,32 @@ void WindowDisplay::render(const std::vector<DotRect>* changed) {
   last_h_ = surface->h;
 }
 
+namespace {
+
+// ALSA writes its own messages to standard error when it finds no sound
+// device (some twenty lines, on the terminal the session was started from);
+// they are not shown, and a window without sound says so in one line.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 bool WindowDisplay::open_audio() {
   if (audio_) return true;
   if (audio_failed_) return false;
-  if (!audio_system_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      audio_failed_ = true;
-      return false;
-    }
-    audio_system_ = true;
+  snd_lib_error_set_handler(quiet_alsa);
+  if (!audio_system_ && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_system_ = true;
+  if (audio_system_) {
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   }
-  SDL_AudioSpec want{};
-  want.freq = AUDIO_RATE;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (audio_ == 0) audio_failed_ = true;
+  if (audio_ == 0) {
+    audio_failed_ = true;
+    std::fprintf(stderr, "ZOLT_DISPLAY=window: no sound (%s); the window stays silent\n", SDL_GetError());
+  }
   return audio_ != 0;
 }
 
